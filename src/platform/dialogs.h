@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// What a file dialog is asked to show. Filters are written as "Text|*.a;*.b|Text|*.c".
+struct FileDialogRequest {
+    enum Kind { Open, Save };
+    Kind kind = Open;
+    QString filter;
+    QString initialDir;
+    QString fileName;
+    QString defaultExt; // without the dot; a typed name without extension gets it
+};
+
+// Every modal box and file dialog goes through this interface, so tests can answer them
+// without a person.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Plain message: no icon, OK, captioned with the application title.
+    virtual void ShowMessage(const QString &text) = 0;
+    // Confirmation: question icon, "&Ja" (default) and "&Nein"; Escape counts as No.
+    virtual bool Confirm(const QString &text) = 0;
+    // Error box: error icon, OK, captioned with the application title.
+    virtual void ShowError(const QString &text) = 0;
+    // The chosen file's full path, or nothing when the user cancels.
+    virtual std::optional<QString> RunFileDialog(const FileDialogRequest &request) = 0;
+};
+
+// The real boxes and Qt's own file dialogs, owned by the active window.
+class QtDialogs : public Dialogs {
+public:
+
+    void ShowMessage(const QString &text) override;
+    bool Confirm(const QString &text) override;
+    void ShowError(const QString &text) override;
+    std::optional<QString> RunFileDialog(const FileDialogRequest &request) override;
+};
+
+// A file dialog that keeps its settings and the last chosen file name between runs.
+class TFileDialog {
+public:
+    explicit TFileDialog(FileDialogRequest::Kind kind) : kind_(kind) {}
+
+    // Shows the dialog; on confirmation FileName holds the chosen file's full path.
+    bool Execute(Dialogs &dialogs);
+
+    QString Filter;
+    QString InitialDir;
+    QString FileName;
+    QString DefaultExt;
+
+private:
+    FileDialogRequest::Kind kind_;
+};
+
+// "Text|*.a;*.b" as Qt's name filters, "Text (*.a *.b)".
+QStringList QtNameFilters(const QString &filter);
+
+// The application title that captions every box.
+QString ApplicationTitle();
+void SetApplicationTitle(const QString &title);

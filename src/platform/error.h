@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// The one error type the program raises. A handler that fails throws it; the
+// handler guard of the main window catches it and shows its text in the error box,
+// and the program carries on with whatever state was reached.
+class EImgError : public std::runtime_error {
+public:
+    explicit EImgError(const QString &message)
+        : std::runtime_error(message.toStdString()), message_(message)
+    {
+    }
+
+    const QString &message() const { return message_; }
+
+private:
+    QString message_;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class Dialogs;
+
+// The error box text: a full stop is added when the last character sorts after ".".
+QString ErrorBoxText(const QString &message);
+
+// Runs one event handler. An error it raises ends the handler and is shown in the error
+// box; the program then carries on. No exception ever reaches Qt's event loop.
+void RunHandler(Dialogs &dialogs, const std::function<void()> &handler);

@@ -1,0 +1,29 @@
+#include "main/app.h"
+#include "platform/error.h"
+#include "scheme/tempfolder.h"
+
+void TForm1::ToolButton5Click()
+{
+    if (!GrafikGeladen)
+        return;
+    if (TintoraPfad.isEmpty()) {
+        dialogs().ShowMessage(
+            QStringLiteral("Der Pfad zu Korvalin Tintora wurde bislang nicht angegeben.\r\n\r\n"
+                           "Bitte geben Sie den Pfad nun an."));
+        if (OpenDialog1.Execute(dialogs()))
+            TintoraPfad = OpenDialog1.FileName;
+    }
+    if (TintoraPfad.isEmpty())
+        return;
+
+    const QString palette = TempPalettePath();
+    CheckSafeToReplace(palette);
+    PaletteSpeichern(palette);
+    if (!services_.startProgram(TintoraPfad, palette)) {
+        // Forgotten, so that the next use asks again instead of failing for ever.
+        const QString program = TintoraPfad;
+        TintoraPfad.clear();
+        throw EImgError(
+            QStringLiteral("Korvalin Tintora konnte nicht gestartet werden: %1").arg(program));
+    }
+}
