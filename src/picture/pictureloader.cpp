@@ -1,0 +1,93 @@
+#include "picture/pictureloader.h"
+
+#include "picture/bitmapreader.h"
+#include "picture/jpegdecoder.h"
+#include "platform/error.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr qint64 kReadChunk = qint64(1) << 20;
+
+bool IsBitmapPath(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && name.mid(dot).compare(QLatin1String(".bmp"), Qt::CaseInsensitive) == 0;
+}
+
+[[noreturn]] void ThrowCannotOpen(const QString &path, QString reason)
+{
+    // The error box ends the sentence itself.
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    throw EImgError(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(path, reason));
+}
+
+void OpenOrThrow(QFile &file, const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        ThrowCannotOpen(path, QStringLiteral("Der Pfad ist ein Ordner"));
+    if (file.open(QIODevice::ReadOnly))
+        return;
+    if (!info.exists())
+        ThrowCannotOpen(path, QStringLiteral("Die Datei wurde nicht gefunden"));
+    if (file.error() == QFileDevice::PermissionsError)
+        ThrowCannotOpen(path, QStringLiteral("Zugriff verweigert"));
+    ThrowCannotOpen(path, file.errorString());
+}
+
+[[noreturn]] void ThrowOutOfMemory()
+{
+    throw EImgError(QStringLiteral("Zu wenig Arbeitsspeicher"));
+}
+
+QByteArray ReadWholeFile(QFile &file, const QString &path)
+{
+    QByteArray bytes;
+    if (!file.isSequential()) {
+        if (file.size() > kPictureMemoryLimit)
+            ThrowOutOfMemory();
+        bytes = file.readAll();
+    } else {
+        // A pipe or device has no size to check up front, so read it in bounded steps.
+        while (!file.atEnd() && file.error() == QFileDevice::NoError) {
+            if (bytes.size() > kPictureMemoryLimit)
+                ThrowOutOfMemory();
+            const QByteArray chunk = file.read(kReadChunk);
+            if (chunk.isEmpty())
+                break;
+            bytes += chunk;
+        }
+    }
+    if (file.error() != QFileDevice::NoError)
+        ThrowCannotOpen(path, file.errorString());
+    return bytes;
+}
+
+} // namespace
+
+QImage LoadPictureFile(const QString &path)
+{
+    QFile file(path);
+    OpenOrThrow(file, path);
+    if (IsBitmapPath(path))
+        return ReadBitmap(&file);
+    const QByteArray bytes = ReadWholeFile(file, path);
+    file.close();
+    return DecodeJpeg(bytes);
+}
+
+QImage DecodePictureBytes(const QByteArray &bytes, bool isBitmap)
+{
+    if (!isBitmap)
+        return DecodeJpeg(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadBitmap(&buffer);
+}
