@@ -1,0 +1,317 @@
+#include "platform/error.h"
+#include "platform/inifile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
+class TestIniFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void read_data();
+    void read();
+    void readMissingFile();
+    void update_data();
+    void update();
+    void newFileLayout();
+    void failedWriteKeepsOldFile();
+    void failedWriteNamesPath();
+    void permissionsKept();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestIniFile::read_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << QByteArray("[A]\r\nx=1\r\n") << "A"
+                           << "x"
+                           << "1";
+    QTest::newRow("LF endings") << QByteArray("[A]\nx=1\ny=2\n") << "A"
+                                << "y"
+                                << "2";
+    QTest::newRow("no final line break") << QByteArray("[A]\r\nx=1") << "A"
+                                         << "x"
+                                         << "1";
+    QTest::newRow("blanks in section brackets")
+        << QByteArray(" [ \tPalette  ]\r\nx=1\r\n") << "Palette"
+        << "x"
+        << "1";
+    QTest::newRow("blanks around key, equals and value")
+        << QByteArray("[A]\r\n \t x \t=\t hello world \t\r\n") << "A"
+        << "x"
+        << "hello world";
+    QTest::newRow("double quotes removed") << QByteArray("[A]\r\nx = \"  a b  \"\r\n") << "A"
+                                           << "x"
+                                           << "  a b  ";
+    QTest::newRow("single quotes removed") << QByteArray("[A]\r\nx='q'\r\n") << "A"
+                                           << "x"
+                                           << "q";
+    QTest::newRow("unpaired quotes kept") << QByteArray("[A]\r\nx=\"a'\r\n") << "A"
+                                          << "x"
+                                          << "\"a'";
+    QTest::newRow("only one pair removed") << QByteArray("[A]\r\nx=\"\"a\"\"\r\n") << "A"
+                                           << "x"
+                                           << "\"a\"";
+    QTest::newRow("empty value is not the default") << QByteArray("[A]\r\nx=\r\n") << "A"
+                                                    << "x"
+                                                    << "";
+    QTest::newRow("equals inside value") << QByteArray("[A]\r\nx=a=b\r\n") << "A"
+                                         << "x"
+                                         << "a=b";
+    QTest::newRow("UTF-8 value") << QByteArray("[A]\r\nname=Gr\xC3\xBCn\r\n") << "A"
+                                 << "name" << QString::fromUtf8("Grün");
+    QTest::newRow("case-insensitive names") << QByteArray("[PALETTE]\r\nfarbe1=7\r\n") << "Palette"
+                                            << "FARBE1"
+                                            << "7";
+    QTest::newRow("non-ASCII names fold case")
+        << QByteArray("[FARBMEN\xC3\x9C]\r\nx=7\r\n") << QString::fromUtf8("farbmenü") << "x"
+        << "7";
+    QTest::newRow("duplicate key first wins") << QByteArray("[A]\r\nx=1\r\nX=2\r\n") << "A"
+                                              << "x"
+                                              << "1";
+    QTest::newRow("duplicate section first wins")
+        << QByteArray("[A]\r\nx=1\r\n[a]\r\nx=2\r\n") << "A"
+        << "x"
+        << "1";
+    QTest::newRow("second duplicate section ignored")
+        << QByteArray("[A]\r\ny=1\r\n[a]\r\nx=2\r\n") << "A"
+        << "x"
+        << "DEF";
+    QTest::newRow("comment with equals is no key") << QByteArray("[A]\r\n  ;x=1\r\n") << "A"
+                                                   << "x"
+                                                   << "DEF";
+    QTest::newRow("line without equals is no key") << QByteArray("[A]\r\nx\r\n") << "A"
+                                                   << "x"
+                                                   << "DEF";
+    QTest::newRow("key of another section") << QByteArray("[A]\r\nx=1\r\n[B]\r\n") << "B"
+                                            << "x"
+                                            << "DEF";
+    QTest::newRow("key before any section") << QByteArray("x=1\r\n[A]\r\n") << "A"
+                                            << "x"
+                                            << "DEF";
+    QTest::newRow("missing section") << QByteArray("[A]\r\nx=1\r\n") << "C"
+                                     << "x"
+                                     << "DEF";
+    QTest::newRow("long value cut at 2047")
+        << QByteArray("[A]\r\nx=" + QByteArray(3000, 'a') + "\r\n") << "A"
+        << "x" << QString(2047, QLatin1Char('a'));
+    QTest::newRow("value of exactly 2047 kept")
+        << QByteArray("[A]\r\nx=\"" + QByteArray(2047, 'b') + "\"\r\n") << "A"
+        << "x" << QString(2047, QLatin1Char('b'));
+}
+
+void TestIniFile::read()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+
+    const QString path = dir_.filePath(QStringLiteral("read.ini"));
+    WriteBytes(path, content);
+    const TIniFile ini(path);
+    QCOMPARE(ini.ReadString(section, key, QStringLiteral("DEF")), expected);
+}
+
+void TestIniFile::readMissingFile()
+{
+    const QString path = dir_.filePath(QStringLiteral("does-not-exist.ini"));
+    const TIniFile ini(path);
+    QCOMPARE(ini.FileName(), path);
+    QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("DEF")),
+             QStringLiteral("DEF"));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestIniFile::update_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("existing key keeps its spelling")
+        << QByteArray("[Palette]\r\nfarbe3=1\r\nFarbe4=2\r\n") << "Palette"
+        << "Farbe3"
+        << "9" << QByteArray("[Palette]\r\nfarbe3=9\r\nFarbe4=2\r\n");
+    QTest::newRow("blanks around existing key dropped") << QByteArray("[A]\r\n  x = 1 \r\n") << "A"
+                                                        << "x"
+                                                        << "9" << QByteArray("[A]\r\nx=9\r\n");
+    QTest::newRow("LF layout of other lines kept") << QByteArray("[A]\nx=1\ny=2\n") << "A"
+                                                   << "x"
+                                                   << "9" << QByteArray("[A]\nx=9\ny=2\n");
+    QTest::newRow("case-insensitive section and key")
+        << QByteArray("[palette]\r\nFARBE1=1\r\n") << "Palette"
+        << "Farbe1"
+        << "9" << QByteArray("[palette]\r\nFARBE1=9\r\n");
+    QTest::newRow("missing key after last key line")
+        << QByteArray("[A]\r\nx=1\r\n\r\n; note\r\n[B]\r\ny=2\r\n") << "A"
+        << "z"
+        << "3" << QByteArray("[A]\r\nx=1\r\nz=3\r\n\r\n; note\r\n[B]\r\ny=2\r\n");
+    QTest::newRow("missing key in section without keys")
+        << QByteArray("[A]\r\n\r\n[B]\r\n") << "A"
+        << "z"
+        << "3" << QByteArray("[A]\r\nz=3\r\n\r\n[B]\r\n");
+    QTest::newRow("missing key after line without break")
+        << QByteArray("[A]\r\nx=1") << "A"
+        << "z"
+        << "3" << QByteArray("[A]\r\nx=1\r\nz=3\r\n");
+    QTest::newRow("missing section appended without blank line")
+        << QByteArray("[A]\r\nx=1\r\n\r\n") << "B"
+        << "y"
+        << "2" << QByteArray("[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
+    QTest::newRow("missing section after line without break")
+        << QByteArray("[A]\r\nx=1") << "B"
+        << "y"
+        << "2" << QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+    QTest::newRow("other sections kept")
+        << QByteArray("; top\r\n[A]\r\nx=1\r\n[B] ; b\r\n  y = 'q' \r\n") << "A"
+        << "x"
+        << "2" << QByteArray("; top\r\n[A]\r\nx=2\r\n[B] ; b\r\n  y = 'q' \r\n");
+    QTest::newRow("duplicate key first updated") << QByteArray("[A]\r\nx=1\r\nX=2\r\n") << "A"
+                                                 << "x"
+                                                 << "9" << QByteArray("[A]\r\nx=9\r\nX=2\r\n");
+    QTest::newRow("duplicate section first updated")
+        << QByteArray("[A]\r\nx=1\r\n[B]\r\n[a]\r\ny=2\r\n") << "A"
+        << "y"
+        << "5" << QByteArray("[A]\r\nx=1\r\ny=5\r\n[B]\r\n[a]\r\ny=2\r\n");
+    QTest::newRow("comment with equals is no key") << QByteArray("[A]\r\n;x=1\r\n") << "A"
+                                                   << "x"
+                                                   << "2" << QByteArray("[A]\r\nx=2\r\n;x=1\r\n");
+    QTest::newRow("line break in value kept on one line")
+        << QByteArray("[A]\r\n") << "A"
+        << "x"
+        << "a\r\nb" << QByteArray("[A]\r\nx=a  b\r\n");
+    QTest::newRow("invalid UTF-8 elsewhere kept")
+        << QByteArray("[A]\r\nname=\xE4\xF6\xFF\r\nx=1\r\n") << "A"
+        << "x"
+        << "2" << QByteArray("[A]\r\nname=\xE4\xF6\xFF\r\nx=2\r\n");
+}
+
+void TestIniFile::update()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+
+    const QString path = dir_.filePath(QStringLiteral("update.ini"));
+    WriteBytes(path, before);
+    TIniFile ini(path);
+    ini.WriteString(section, key, value);
+    QCOMPARE(ini.ReadString(section, key, {}), QString(value)
+                                                   .replace(QLatin1Char('\r'), QLatin1Char(' '))
+                                                   .replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    ini.UpdateFile();
+    QCOMPARE(ReadBytes(path), after);
+}
+
+void TestIniFile::newFileLayout()
+{
+    const QString path = dir_.filePath(QStringLiteral("new.ini"));
+    QFile::remove(path);
+    TIniFile ini(path);
+    ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("Farbe1"), 1);
+    ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("Farbe2"), -3);
+    ini.WriteString(QStringLiteral("Palette"), QStringLiteral("Name"), QString());
+    ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("farbe1"), 255);
+    ini.UpdateFile();
+    QCOMPARE(ReadBytes(path), QByteArray("[Palette]\r\nFarbe1=255\r\nFarbe2=-3\r\nName=\r\n"));
+}
+
+// The write has to fail halfway through the content, so the process may only
+// grow files up to a small size while the new content is written.
+void TestIniFile::failedWriteKeepsOldFile()
+{
+    const QString path = dir_.filePath(QStringLiteral("keep.ini"));
+    const QByteArray old("[A]\r\nx=1\r\n");
+    WriteBytes(path, old);
+    TIniFile ini(path);
+    ini.WriteString(QStringLiteral("A"), QStringLiteral("x"), QString(64 * 1024, QLatin1Char('v')));
+
+    rlimit saved{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    bool thrown = false;
+    try {
+        ini.UpdateFile();
+    } catch (const EImgError &) {
+        thrown = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(thrown);
+    QCOMPARE(ReadBytes(path), old);
+    QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("keep.ini*")}, QDir::Files),
+             QStringList{QStringLiteral("keep.ini")});
+}
+
+void TestIniFile::failedWriteNamesPath()
+{
+    const QString blocker = dir_.filePath(QStringLiteral("plainfile"));
+    WriteBytes(blocker, "x");
+    const QString path = blocker + QStringLiteral("/sub.ini");
+    TIniFile ini(path);
+    ini.WriteInteger(QStringLiteral("A"), QStringLiteral("x"), 1);
+    try {
+        ini.UpdateFile();
+        QFAIL("writing below a regular file succeeded");
+    } catch (const EImgError &error) {
+        QCOMPARE(error.message(), QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
+    }
+    QCOMPARE(ReadBytes(blocker), QByteArray("x"));
+}
+
+void TestIniFile::permissionsKept()
+{
+    const QString path = dir_.filePath(QStringLiteral("mode.ini"));
+    WriteBytes(path, "[A]\r\nx=1\r\n");
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+    TIniFile ini(path);
+    ini.WriteInteger(QStringLiteral("A"), QStringLiteral("x"), 2);
+    ini.UpdateFile();
+
+    struct stat info {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+    QCOMPARE(ReadBytes(path), QByteArray("[A]\r\nx=2\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"
