@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The folder the palette handed to the editor goes to: the folder in the "temp"
+// environment variable when that is set, else the user's private runtime folder,
+// else a private folder of ours under the system's temporary folder.
+QString TempPaletteFolder();
+
+// The full path of the handed-over palette in TempPaletteFolder().
+QString TempPalettePath();
+
+// Refuses a path that is a symbolic link or a file of another user, so the
+// caller never writes through a link or into someone else's file.
+void CheckSafeToReplace(const QString &path);

@@ -1,0 +1,243 @@
+#include "platform/error.h"
+#include "platform/inifile.h"
+#include "scheme/tempfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+mode_t ModeOf(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Every test decides the environment itself, so a variable of the person running
+// the tests can neither change the outcome nor send files into their folders.
+class EnvironmentGuard {
+public:
+    EnvironmentGuard()
+    {
+        for (const char *name : kNames)
+            saved_.append(qgetenv(name));
+    }
+    ~EnvironmentGuard()
+    {
+        for (std::size_t i = 0; i < std::size(kNames); ++i) {
+            if (saved_[qsizetype(i)].isNull())
+                qunsetenv(kNames[i]);
+            else
+                qputenv(kNames[i], saved_[qsizetype(i)]);
+        }
+    }
+
+private:
+    static constexpr const char *kNames[] = {"temp", "XDG_RUNTIME_DIR", "TMPDIR"};
+    QList<QByteArray> saved_;
+};
+
+} // namespace
+
+class TestTempFolder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void tempVariableWins_data();
+    void tempVariableWins();
+    void privateRuntimeFolder();
+    void ownFolderCreatedPrivate_data();
+    void ownFolderCreatedPrivate();
+    void unsafeOwnFolderRefused_data();
+    void unsafeOwnFolderRefused();
+    void plantedLinkNotFollowed();
+    void foreignFileRefused();
+    void safePathsAccepted();
+
+private:
+    QString OwnFolderPath() const;
+
+    std::unique_ptr<EnvironmentGuard> env_;
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestTempFolder::init()
+{
+    env_ = std::make_unique<EnvironmentGuard>();
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    qunsetenv("temp");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(dir_->path()));
+}
+
+void TestTempFolder::cleanup()
+{
+    dir_.reset();
+    env_.reset();
+}
+
+QString TestTempFolder::OwnFolderPath() const
+{
+    return dir_->filePath(QStringLiteral("imgpicker-%1").arg(::geteuid()));
+}
+
+void TestTempFolder::tempVariableWins_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << QStringLiteral("palettes");
+    QTest::newRow("blanks in name") << QStringLiteral("Eigene Dateien/Temp Ordner");
+}
+
+void TestTempFolder::tempVariableWins()
+{
+    QFETCH(QString, folder);
+    const QString path = dir_->filePath(folder);
+    QVERIFY(QDir().mkpath(path));
+    qputenv("temp", QFile::encodeName(path));
+    // Even a private runtime folder must not take precedence over the variable.
+    QVERIFY(::chmod(QFile::encodeName(dir_->path()).constData(), 0700) == 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_->path()));
+
+    QCOMPARE(TempPaletteFolder(), path);
+    QCOMPARE(TempPalettePath(), path + QStringLiteral("/farbschema.tno"));
+}
+
+void TestTempFolder::privateRuntimeFolder()
+{
+    const QString runtime = dir_->filePath(QStringLiteral("run"));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    QCOMPARE(TempPaletteFolder(), runtime);
+    QVERIFY(!QFileInfo::exists(OwnFolderPath()));
+}
+
+void TestTempFolder::ownFolderCreatedPrivate_data()
+{
+    QTest::addColumn<QString>("runtimeMode");
+    QTest::newRow("no runtime folder") << QString();
+    QTest::newRow("runtime folder open to others") << QStringLiteral("755");
+}
+
+void TestTempFolder::ownFolderCreatedPrivate()
+{
+    QFETCH(QString, runtimeMode);
+    if (!runtimeMode.isEmpty()) {
+        const QString runtime = dir_->filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(::chmod(QFile::encodeName(runtime).constData(), runtimeMode.toUInt(nullptr, 8)) ==
+                0);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
+
+    const mode_t oldMask = ::umask(0);
+    const QString folder = TempPaletteFolder();
+    ::umask(oldMask);
+    QCOMPARE(folder, OwnFolderPath());
+    QCOMPARE(ModeOf(folder), mode_t(0700));
+    // A second call reuses the folder it made.
+    QCOMPARE(TempPaletteFolder(), folder);
+}
+
+void TestTempFolder::unsafeOwnFolderRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("symbolic link to a private folder") << QStringLiteral("link");
+    QTest::newRow("regular file") << QStringLiteral("file");
+    QTest::newRow("folder open to others") << QStringLiteral("open");
+    QTest::newRow("folder of another user") << QStringLiteral("foreign");
+}
+
+void TestTempFolder::unsafeOwnFolderRefused()
+{
+    QFETCH(QString, kind);
+    const QString path = OwnFolderPath();
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == QLatin1String("link")) {
+        const QString target = dir_->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0700) == 0);
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == QLatin1String("file")) {
+        WriteBytes(path, "x");
+    } else {
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(::chmod(native.constData(), kind == QLatin1String("open") ? 0777 : 0700) == 0);
+        if (kind == QLatin1String("foreign"))
+            QVERIFY(::chown(native.constData(), 65534, 65534) == 0);
+    }
+
+    try {
+        TempPaletteFolder();
+        QFAIL("an unsafe folder was accepted");
+    } catch (const EImgError &error) {
+        QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+    }
+}
+
+// The INI writer's QSaveFile resolves a symbolic link and replaces the file it
+// points to, so refusing the link beforehand is what keeps the target safe.
+void TestTempFolder::plantedLinkNotFollowed()
+{
+    const QString palette = TempPalettePath();
+    const QString victim = dir_->filePath(QStringLiteral("victim.txt"));
+    WriteBytes(victim, "untouched");
+    QVERIFY(QFile::link(victim, palette));
+
+    try {
+        CheckSafeToReplace(palette);
+        TIniFile ini(palette);
+        ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("Farbe1"), 1);
+        ini.UpdateFile();
+        QFAIL("a symbolic link was accepted");
+    } catch (const EImgError &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("In %1 kann nicht geschrieben werden").arg(palette));
+    }
+    QCOMPARE(ReadBytes(victim), QByteArray("untouched"));
+    QVERIFY(QFileInfo(palette).isSymLink());
+}
+
+void TestTempFolder::foreignFileRefused()
+{
+    const QString path = dir_->filePath(QStringLiteral("farbschema.tno"));
+    WriteBytes(path, "theirs");
+    QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+    QVERIFY_THROWS_EXCEPTION(EImgError, CheckSafeToReplace(path));
+}
+
+void TestTempFolder::safePathsAccepted()
+{
+    const QString missing = dir_->filePath(QStringLiteral("farbschema.tno"));
+    CheckSafeToReplace(missing);
+    WriteBytes(missing, "mine");
+    CheckSafeToReplace(missing);
+}
+
+QTEST_GUILESS_MAIN(TestTempFolder)
+#include "tst_tempfolder.moc"
