@@ -24,6 +24,12 @@ public:
         parent->installEventFilter(this);
     }
 
+    static AnchorKeeper *Of(QWidget *parent)
+    {
+        return static_cast<AnchorKeeper *>(parent->findChild<QObject *>(
+            QStringLiteral("AnchorKeeper"), Qt::FindDirectChildrenOnly));
+    }
+
     void Add(QWidget *control, TAnchors anchors)
     {
         const QRect g = control->geometry();
@@ -68,6 +74,10 @@ private:
             Axis(a.anchors & akTop, a.anchors & akBottom, a.centreY, size_.height(),
                  newSize.height(), y, h);
             a.control->setGeometry(x, y, w, h);
+            // A hidden control gets its resize event only when shown; its own anchored
+            // children follow now, so the layout is right whenever anybody looks.
+            if (AnchorKeeper *inner = Of(a.control))
+                inner->Follow(a.control->size());
         }
         size_ = newSize;
     }
@@ -84,8 +94,7 @@ void SetAnchors(QWidget *control, TAnchors anchors)
     QWidget *parent = control->parentWidget();
     if (!parent)
         return;
-    auto *keeper = static_cast<AnchorKeeper *>(
-        parent->findChild<QObject *>(QStringLiteral("AnchorKeeper"), Qt::FindDirectChildrenOnly));
+    AnchorKeeper *keeper = AnchorKeeper::Of(parent);
     if (!keeper)
         keeper = new AnchorKeeper(parent);
     keeper->Add(control, anchors);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "main/app.h"
+#include "platform/tshape.h"
+#include "support/scripteddialogs.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// A main window with scripted dialogs, a settings file in a temporary folder and a
+// program starter that only records what it was asked to start.
+struct FormFixture {
+    struct Start {
+        QString program;
+        QString argument;
+    };
+
+    FormFixture()
+    {
+        GrafikGeladen = false;
+        Marke = 1;
+        TintoraPfad.clear();
+        services.dialogs = &dialogs;
+        services.settingsPath = dir.filePath(QStringLiteral("tintorapicker.ini"));
+        services.startProgram = [this](const QString &program, const QString &argument) {
+            starts.push_back({program, argument});
+            return startSucceeds;
+        };
+    }
+
+    TForm1 &Create()
+    {
+        form = std::make_unique<TForm1>(services);
+        return *form;
+    }
+
+    TShape *Element(int layer, int number) const { return form->Element(layer, number); }
+    bool Filled(int slot) const { return Element(3, slot)->isHidden(); }
+
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    FormServices services;
+    std::vector<Start> starts;
+    bool startSucceeds = true;
+    std::unique_ptr<TForm1> form;
+};

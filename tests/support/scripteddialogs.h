@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/dialogs.h"
+
+#include <QList>
+#include <QStringList>
+#include <optional>
+
+// Answers the program's boxes and file dialogs from a script and records what was shown.
+// A question with no scripted answer is recorded in `unanswered` and answered No/Cancel,
+// so a test can never wait for a person.
+class ScriptedDialogs : public Dialogs {
+public:
+    void ShowMessage(const QString &text) override { messages << text; }
+
+    bool Confirm(const QString &text) override
+    {
+        questions << text;
+        if (confirmAnswers.isEmpty()) {
+            unanswered << text;
+            return false;
+        }
+        return confirmAnswers.takeFirst();
+    }
+
+    void ShowError(const QString &text) override { errors << text; }
+
+    std::optional<QString> RunFileDialog(const FileDialogRequest &request) override
+    {
+        fileRequests << request;
+        if (fileAnswers.isEmpty()) {
+            unanswered << QStringLiteral("file dialog");
+            return std::nullopt;
+        }
+        return fileAnswers.takeFirst();
+    }
+
+    QList<bool> confirmAnswers;
+    QList<std::optional<QString>> fileAnswers;
+
+    QStringList messages;
+    QStringList questions;
+    QStringList errors;
+    QStringList unanswered;
+    QList<FileDialogRequest> fileRequests;
+};
