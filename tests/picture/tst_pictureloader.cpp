@@ -1,0 +1,311 @@
+#include "picture/jpegdecoder.h"
+#include "picture/pictureloader.h"
+#include "platform/error.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <cstdio>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+// A gradient with pseudo-random grain: photo-like enough that block smoothing and
+// dithering change pixels, and an odd size so partial MCUs and chroma edges are hit.
+QImage SourcePicture()
+{
+    QImage image(301, 199, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1103515245 + 12345;
+            const int grain = int((seed >> 16) % 48) - 24;
+            image.setPixel(x, y,
+                           qRgb(qBound(0, x * 255 / 300 + grain, 255),
+                                qBound(0, y * 255 / 198 + grain, 255),
+                                qBound(0, (x + y) * 255 / 499 - grain, 255)));
+        }
+    }
+    return image;
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Rewrites the frame size in the first SOF segment, leaving the tiny body as it is.
+QByteArray WithFrameSize(QByteArray jpeg, int width, int height)
+{
+    qsizetype i = 2;
+    while (i + 9 < jpeg.size()) {
+        const auto marker = uchar(jpeg[i + 1]);
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            jpeg[i + 5] = char(height >> 8);
+            jpeg[i + 6] = char(height);
+            jpeg[i + 7] = char(width >> 8);
+            jpeg[i + 8] = char(width);
+            return jpeg;
+        }
+        i += 2 + (uchar(jpeg[i + 2]) << 8 | uchar(jpeg[i + 3]));
+    }
+    return {};
+}
+
+// Repeats the last scan so the file holds far more scans than any real picture.
+QByteArray WithRepeatedLastScan(const QByteArray &jpeg, int copies)
+{
+    const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const QByteArray scan = jpeg.mid(lastScan, jpeg.size() - 2 - lastScan);
+    return jpeg.left(jpeg.size() - 2) + scan.repeated(copies) + QByteArray("\xFF\xD9", 2);
+}
+
+QString Message(const QString &path)
+{
+    try {
+        LoadPictureFile(path);
+    } catch (const EImgError &error) {
+        return error.message();
+    }
+    return QStringLiteral("(loaded)");
+}
+
+} // namespace
+
+class TestPictureLoader : public QObject {
+    Q_OBJECT
+
+private:
+    QString path(const QString &name) const { return dir_.filePath(name); }
+    void runTool(const QString &tool, const QStringList &args, bool warningsOk = false);
+
+    QTemporaryDir dir_;
+    QString cjpeg_;
+    QString djpeg_;
+
+private slots:
+    void initTestCase();
+    void matchesDjpeg_data();
+    void matchesDjpeg();
+    void bitmaps_data();
+    void bitmaps();
+    void failures_data();
+    void failures();
+    void memoryEstimate_data();
+    void memoryEstimate();
+    void bytesDecodeLikeFiles();
+};
+
+void TestPictureLoader::runTool(const QString &tool, const QStringList &args, bool warningsOk)
+{
+    QProcess process;
+    process.start(tool, args);
+    QVERIFY2(process.waitForFinished(60000), qPrintable(tool));
+    // djpeg exits with 2 when it only warned, e.g. about a truncated file.
+    const int code = process.exitCode();
+    QVERIFY2(code == 0 || (warningsOk && code == 2), process.readAllStandardError().constData());
+}
+
+void TestPictureLoader::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    cjpeg_ = QStandardPaths::findExecutable(QStringLiteral("cjpeg"));
+    djpeg_ = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
+    if (cjpeg_.isEmpty() || djpeg_.isEmpty())
+        QSKIP("cjpeg/djpeg (libjpeg-turbo-progs) not installed");
+
+    QVERIFY(SourcePicture().save(path("source.ppm"), "PPM"));
+    const QString source = path("source.ppm");
+    runTool(cjpeg_, {"-quality", "85", "-outfile", path("base.jpg"), source});
+    runTool(cjpeg_, {"-quality", "85", "-progressive", "-outfile", path("prog.jpg"), source});
+    runTool(cjpeg_, {"-quality", "85", "-grayscale", "-outfile", path("grey.jpg"), source});
+    runTool(cjpeg_, {"-quality", "85", "-grayscale", "-progressive", "-outfile",
+                     path("greyprog.jpg"), source});
+
+    const QByteArray base = ReadFile(path("base.jpg"));
+    const QByteArray prog = ReadFile(path("prog.jpg"));
+    WriteFile(path("base-cut.jpg"), base.left(base.size() * 6 / 10));
+    WriteFile(path("prog-cut.jpg"), prog.left(prog.size() * 4 / 10));
+    WriteFile(path("copy.jpeg"), base);
+    WriteFile(path("copy.wmf"), base);
+    WriteFile(path("noextension"), base);
+    WriteFile(path("photo.bmp.jpg"), base);
+    WriteFile(path("many-scans.jpg"), WithRepeatedLastScan(prog, 1100));
+    WriteFile(path("huge.jpg"), WithFrameSize(base, 60000, 60000));
+    WriteFile(path("huge-prog.jpg"), WithFrameSize(prog, 60000, 60000));
+    WriteFile(path("large-prog.jpg"), WithFrameSize(prog, 20000, 15000));
+    WriteFile(path("not-a-jpeg.jpg"), "GIF89a this is no JPEG at all");
+    WriteFile(path("empty.jpg"), {});
+
+    QVERIFY(SourcePicture().save(path("FOTO.BMP"), "BMP"));
+    QVERIFY(SourcePicture().convertToFormat(QImage::Format_Indexed8).save(path("indexed.bmp")));
+    QVERIFY(SourcePicture().save(path("bitmap-named.jpg"), "BMP"));
+    QByteArray hugeBitmap = ReadFile(path("FOTO.BMP"));
+    qToLittleEndian<qint32>(60000, hugeBitmap.data() + 18);
+    qToLittleEndian<qint32>(60000, hugeBitmap.data() + 22);
+    WriteFile(path("huge.bmp"), hugeBitmap);
+    WriteFile(path("damaged.bmp"), ReadFile(path("FOTO.BMP")).left(30));
+    WriteFile(path("garbage.bmp"), "definitely not a bitmap");
+    WriteFile(path("jpeg-named.bmp"), base);
+    QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("folder.jpg")));
+}
+
+void TestPictureLoader::matchesDjpeg_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("djpegArgs");
+    QTest::addColumn<bool>("grey");
+
+    const QStringList colour{"-dct", "int", "-ppm"};
+    const QStringList grey{"-dct", "int", "-colors", "236", "-dither", "fs", "-onepass", "-pnm"};
+    QTest::newRow("baseline colour") << "base.jpg" << colour << false;
+    QTest::newRow("progressive colour") << "prog.jpg" << colour << false;
+    QTest::newRow("truncated baseline") << "base-cut.jpg" << colour << false;
+    QTest::newRow("truncated progressive") << "prog-cut.jpg" << colour << false;
+    QTest::newRow("greyscale") << "grey.jpg" << grey << true;
+    QTest::newRow("greyscale progressive") << "greyprog.jpg" << grey << true;
+    QTest::newRow(".jpeg takes the JPEG route") << "copy.jpeg" << colour << false;
+    QTest::newRow(".wmf takes the JPEG route") << "copy.wmf" << colour << false;
+    QTest::newRow("no extension takes the JPEG route") << "noextension" << colour << false;
+    QTest::newRow("only the last dot counts") << "photo.bmp.jpg" << colour << false;
+}
+
+void TestPictureLoader::matchesDjpeg()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, djpegArgs);
+    QFETCH(bool, grey);
+
+    const QImage image = LoadPictureFile(path(file));
+    QCOMPARE(image.format(), grey ? QImage::Format_Indexed8 : QImage::Format_RGB888);
+
+    runTool(djpeg_, djpegArgs + QStringList{"-outfile", path("expected.pnm"), path(file)}, true);
+    const QImage expected(path("expected.pnm"));
+    QCOMPARE(image.size(), expected.size());
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != expected.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(image.pixel(x, y), 8, 16)
+                                     .arg(expected.pixel(x, y), 8, 16)));
+        }
+    }
+
+    // The truncated progressive file lacks the high AC coefficients, which is where block
+    // smoothing (djpeg's default) changes pixels; make sure the fixture really shows that.
+    if (file == QLatin1String("prog-cut.jpg")) {
+        runTool(djpeg_,
+                QStringList{"-nosmooth"} + djpegArgs +
+                    QStringList{"-outfile", path("unsmoothed.pnm"), path(file)},
+                true);
+        QVERIFY(QImage(path("unsmoothed.pnm")).convertToFormat(QImage::Format_RGB888) != image);
+    }
+}
+
+void TestPictureLoader::bitmaps_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("upper-case .BMP") << "FOTO.BMP";
+    QTest::newRow("8-bit palette") << "indexed.bmp";
+}
+
+void TestPictureLoader::bitmaps()
+{
+    QFETCH(QString, file);
+    const QImage image = LoadPictureFile(path(file));
+    const QImage expected(path(file), "BMP");
+    QCOMPARE(image.size(), QSize(301, 199));
+    QCOMPARE(image.convertToFormat(QImage::Format_RGB32),
+             expected.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestPictureLoader::failures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+
+    const QString cannotOpen = QStringLiteral("Datei %1 kann nicht geöffnet werden. %2");
+    const QString jpegError = QStringLiteral("JPEG-Fehler #%1");
+    const QString noMemory = QStringLiteral("Zu wenig Arbeitsspeicher");
+    const QString badBitmap = QStringLiteral("Bitmap ist ungültig");
+
+    QTest::newRow("missing JPEG") << "missing.jpg"
+                                  << cannotOpen.arg(path("missing.jpg"),
+                                                    "Die Datei wurde nicht gefunden");
+    QTest::newRow("missing bitmap")
+        << "missing.bmp" << cannotOpen.arg(path("missing.bmp"), "Die Datei wurde nicht gefunden");
+    QTest::newRow("parent is a file")
+        << "base.jpg/inner.jpg"
+        << cannotOpen.arg(path("base.jpg/inner.jpg"), "Die Datei wurde nicht gefunden");
+    QTest::newRow("folder") << "folder.jpg"
+                            << cannotOpen.arg(path("folder.jpg"), "Der Pfad ist ein Ordner");
+    QTest::newRow("not a JPEG") << "not-a-jpeg.jpg" << jpegError.arg(JERR_NO_SOI);
+    QTest::newRow("bitmap named .jpg") << "bitmap-named.jpg" << jpegError.arg(JERR_NO_SOI);
+    QTest::newRow("empty file") << "empty.jpg" << jpegError.arg(JERR_INPUT_EMPTY);
+    QTest::newRow("too many scans")
+        << "many-scans.jpg"
+        << QStringLiteral("JPEG-Fehler: Die Datei hat mehr als 1000 Bilddurchläufe");
+    QTest::newRow("60000x60000 baseline header") << "huge.jpg" << noMemory;
+    QTest::newRow("60000x60000 progressive header") << "huge-prog.jpg" << noMemory;
+    QTest::newRow("60000x60000 bitmap header") << "huge.bmp" << noMemory;
+    QTest::newRow("cut-off bitmap header") << "damaged.bmp" << badBitmap;
+    QTest::newRow("garbage bitmap") << "garbage.bmp" << badBitmap;
+    QTest::newRow("JPEG named .bmp") << "jpeg-named.bmp" << badBitmap;
+}
+
+void TestPictureLoader::failures()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QCOMPARE(Message(path(file)), message);
+}
+
+void TestPictureLoader::memoryEstimate_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("atLeast");
+    QTest::addColumn<bool>("fits");
+
+    // 20000x15000 RGB is 900 MB of pixels; progressive adds 900 MB of 4:2:0 coefficients.
+    QTest::newRow("20000x15000 progressive photo")
+        << "large-prog.jpg" << qint64(1800) * 1000 * 1000 << true;
+    QTest::newRow("60000x60000 header") << "huge.jpg" << qint64(10800) * 1000 * 1000 << false;
+}
+
+void TestPictureLoader::memoryEstimate()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, atLeast);
+    QFETCH(bool, fits);
+    const qint64 needed = JpegDecodeMemory(ReadFile(path(file)));
+    QVERIFY2(needed >= atLeast, qPrintable(QString::number(needed)));
+    QCOMPARE(needed <= kPictureMemoryLimit, fits);
+}
+
+void TestPictureLoader::bytesDecodeLikeFiles()
+{
+    QCOMPARE(DecodePictureBytes(ReadFile(path("prog.jpg")), false),
+             LoadPictureFile(path("prog.jpg")));
+    QCOMPARE(DecodePictureBytes(ReadFile(path("FOTO.BMP")), true),
+             LoadPictureFile(path("FOTO.BMP")));
+    QVERIFY_THROWS_EXCEPTION(EImgError, DecodePictureBytes(ReadFile(path("base.jpg")), true));
+}
+
+QTEST_GUILESS_MAIN(TestPictureLoader)
+#include "tst_pictureloader.moc"

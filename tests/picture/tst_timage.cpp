@@ -1,0 +1,156 @@
+#include "picture/timage.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QImage Pattern(QImage::Format format)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) % 256));
+    if (format == QImage::Format_Indexed8) {
+        // A grey palette like the JPEG decoder's, so the conversion loses nothing.
+        QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+        QImage indexed(grey.size(), QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int i = 0; i < 256; ++i)
+            table << qRgb(i, i, i);
+        indexed.setColorTable(table);
+        for (int y = 0; y < grey.height(); ++y)
+            memcpy(indexed.scanLine(y), grey.constScanLine(y), grey.width());
+        return indexed;
+    }
+    return image.convertToFormat(format);
+}
+
+} // namespace
+
+class TestTImage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void blankPictureIsWhiteOfWidgetSize();
+    void setPictureSizesWidget();
+    void paintsOnlyDamagedRect_data();
+    void paintsOnlyDamagedRect();
+    void pixelClampsOutside_data();
+    void pixelClampsOutside();
+    void pressReportsPictureCoordinates_data();
+    void pressReportsPictureCoordinates();
+};
+
+void TestTImage::blankPictureIsWhiteOfWidgetSize()
+{
+    TImage image;
+    image.resize(50, 40);
+    QCOMPARE(image.pixel(49, 39), qRgb(255, 255, 255));
+    QCOMPARE(image.picture().size(), QSize(50, 40));
+    QCOMPARE(image.picture().pixel(0, 0), qRgb(255, 255, 255));
+}
+
+void TestTImage::setPictureSizesWidget()
+{
+    TImage image;
+    QImage picture = Pattern(QImage::Format_RGB888);
+    picture.setDevicePixelRatio(2.0);
+    const QRgb corner = picture.pixel(39, 29);
+    image.setPicture(std::move(picture));
+    // Widget pixels are picture pixels even when the picture came tagged for HiDPI.
+    QCOMPARE(image.size(), QSize(40, 30));
+    QCOMPARE(image.picture().devicePixelRatio(), 1.0);
+    QCOMPARE(image.pixel(39, 29), corner);
+}
+
+void TestTImage::paintsOnlyDamagedRect_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QRect>("damage");
+
+    QTest::newRow("RGB888 inside") << QImage::Format_RGB888 << QRect(5, 7, 10, 6);
+    QTest::newRow("Indexed8 inside") << QImage::Format_Indexed8 << QRect(5, 7, 10, 6);
+    QTest::newRow("RGB32 inside") << QImage::Format_RGB32 << QRect(5, 7, 10, 6);
+    QTest::newRow("ARGB32 inside") << QImage::Format_ARGB32 << QRect(5, 7, 10, 6);
+    QTest::newRow("RGB888 one pixel") << QImage::Format_RGB888 << QRect(39, 29, 1, 1);
+    QTest::newRow("Indexed8 over the edge") << QImage::Format_Indexed8 << QRect(30, 20, 30, 30);
+}
+
+void TestTImage::paintsOnlyDamagedRect()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(QRect, damage);
+
+    const QImage picture = Pattern(format);
+    TImage widget;
+    widget.setPicture(picture);
+    widget.resize(60, 50); // wider than the picture: the rest must stay unpainted
+
+    const QRgb untouched = qRgb(255, 0, 255);
+    QImage target(widget.size(), QImage::Format_RGB32);
+    target.fill(untouched);
+    // render() puts the top-left of the region at the offset given.
+    widget.render(&target, (damage & widget.rect()).topLeft(), QRegion(damage),
+                  QWidget::RenderFlags());
+
+    const QRect painted = damage & picture.rect();
+    for (int y = 0; y < target.height(); ++y) {
+        for (int x = 0; x < target.width(); ++x) {
+            const QRgb want = painted.contains(x, y) ? picture.pixel(x, y) : untouched;
+            if (target.pixel(x, y) != want)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        }
+    }
+}
+
+void TestTImage::pixelClampsOutside_data()
+{
+    QTest::addColumn<QPoint>("asked");
+    QTest::addColumn<QPoint>("read");
+    QTest::newRow("left of picture") << QPoint(-3, 4) << QPoint(0, 4);
+    QTest::newRow("below picture") << QPoint(5, 500) << QPoint(5, 29);
+    QTest::newRow("far corner") << QPoint(1000, -1000) << QPoint(39, 0);
+}
+
+void TestTImage::pixelClampsOutside()
+{
+    QFETCH(QPoint, asked);
+    QFETCH(QPoint, read);
+    TImage widget;
+    const QImage picture = Pattern(QImage::Format_RGB888);
+    widget.setPicture(picture);
+    QCOMPARE(widget.pixel(asked.x(), asked.y()), picture.pixel(read));
+}
+
+void TestTImage::pressReportsPictureCoordinates_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("left") << Qt::LeftButton << QPoint(3, 4);
+    QTest::newRow("right") << Qt::RightButton << QPoint(39, 29);
+    QTest::newRow("middle") << Qt::MiddleButton << QPoint(0, 1);
+}
+
+void TestTImage::pressReportsPictureCoordinates()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QPoint, at);
+    TImage widget;
+    widget.setPicture(Pattern(QImage::Format_RGB888));
+    QSignalSpy pressed(&widget, &TImage::mousePressed);
+    QSignalSpy moved(&widget, &TImage::mouseMoved);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QTest::mousePress(&widget, button, {}, at);
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(pressed.first(), (QVariantList{at.x(), at.y()}));
+    QTest::mouseMove(&widget, QPoint(7, 9));
+    QVERIFY(!moved.isEmpty());
+    QCOMPARE(moved.last(), (QVariantList{7, 9}));
+    QTest::mouseRelease(&widget, button, {}, at);
+}
+
+QTEST_MAIN(TestTImage)
+#include "tst_timage.moc"
