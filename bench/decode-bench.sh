@@ -1,0 +1,60 @@
+#!/bin/bash
+# Decode speed and peak memory of "Grafik laden" against djpeg on the same 6000x4000 files.
+# usage: bench/decode-bench.sh [BUILD_DIR] [RUNS]
+# Targets: time <= 1.10 x djpeg, peak memory <= djpeg + 25 MiB.
+set -euo pipefail
+
+build=${1:-build}
+runs=${2:-9}
+decode="$build/bench/imgpicker-decode"
+for tool in "$decode" djpeg cjpeg convert /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
+done
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Plasma gives smooth photo-like areas, the noise gives grain the coder has to spend bits on.
+convert -seed 7 -size 1500x1000 plasma:fractal -resize '6000x4000!' \
+    -attenuate 0.4 +noise Gaussian "$tmp/source.ppm"
+cjpeg -quality 90 -outfile "$tmp/baseline.jpg" "$tmp/source.ppm"
+cjpeg -quality 90 -progressive -outfile "$tmp/progressive.jpg" "$tmp/source.ppm"
+cjpeg -quality 90 -grayscale -outfile "$tmp/grey.jpg" "$tmp/source.ppm"
+rm "$tmp/source.ppm"
+
+# One run of a command: wall time in microseconds and peak RSS in KiB.
+run_once() {
+    local start end
+    start=$(date +%s%N)
+    /usr/bin/time -f %M -o "$tmp/rss" "$@" >/dev/null 2>&1 || true
+    end=$(date +%s%N)
+    echo "$(( (end - start) / 1000 )) $(tail -1 "$tmp/rss")"
+}
+
+median() { sort -n | sed -n "$(( runs / 2 + 1 ))p"; }
+
+printf '%-12s %9s %10s %9s %10s %7s %9s\n' file "ours s" "ours MiB" "djpeg s" "djpeg MiB" ratio "MiB diff"
+for name in baseline progressive grey; do
+    file="$tmp/$name.jpg"
+    if [ "$name" = grey ]; then
+        djargs=(-colors 236 -dither fs -onepass -bmp)
+    else
+        djargs=(-bmp)
+    fi
+    # Alternating the two keeps load from other processes from favouring either side.
+    : >"$tmp/ours"
+    : >"$tmp/djpeg"
+    for _ in $(seq "$runs"); do
+        run_once "$decode" "$file" - >>"$tmp/ours"
+        run_once djpeg "${djargs[@]}" -outfile /dev/null "$file" >>"$tmp/djpeg"
+    done
+    ot=$(cut -d' ' -f1 "$tmp/ours" | median)
+    om=$(cut -d' ' -f2 "$tmp/ours" | median)
+    dt=$(cut -d' ' -f1 "$tmp/djpeg" | median)
+    dm=$(cut -d' ' -f2 "$tmp/djpeg" | median)
+    awk -v n="$name" -v ot="$ot" -v om="$om" -v dt="$dt" -v dm="$dm" 'BEGIN {
+        printf "%-12s %9.3f %10.1f %9.3f %10.1f %7.3f %+9.1f\n",
+            n, ot / 1e6, om / 1024, dt / 1e6, dm / 1024, ot / dt, (om - dm) / 1024 }'
+done
+echo "(median of $runs runs each; file sizes:" \
+    "$(stat -c '%n=%s' "$tmp"/*.jpg | sed "s|$tmp/||" | tr '\n' ' '))"
