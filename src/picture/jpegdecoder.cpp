@@ -57,9 +57,9 @@ void IgnoreMessage(j_common_ptr, int)
 
 void LimitScans(j_common_ptr common)
 {
-    auto *cinfo = reinterpret_cast<j_decompress_ptr>(common);
-    if (cinfo->input_scan_number > static_cast<Job *>(common->client_data)->scanLimit) {
-        static_cast<Job *>(common->client_data)->failCode = kTooManyScansCode;
+    auto *job = static_cast<Job *>(common->client_data);
+    if (job->cinfo.input_scan_number > job->scanLimit) {
+        job->failCode = kTooManyScansCode;
         TrapError(common);
     }
 }
@@ -97,8 +97,6 @@ bool ReadHeader(Job *job)
     jpeg_create_decompress(cinfo);
     cinfo->client_data = job;
     cinfo->mem->max_memory_to_use = kPictureMemoryLimit;
-    job->progress.progress_monitor = LimitScans;
-    cinfo->progress = &job->progress;
     jpeg_mem_src(cinfo, job->data, job->size);
     jpeg_read_header(cinfo, TRUE);
 
@@ -120,6 +118,8 @@ bool ReadHeader(Job *job)
     const qint64 pixels = qint64(cinfo->image_width) * cinfo->image_height;
     job->scanLimit = int(std::clamp<qint64>(kScanPixelBudget / std::max<qint64>(pixels, 1),
                                             kMinScanLimit, kMaxScans));
+    job->progress.progress_monitor = LimitScans;
+    cinfo->progress = &job->progress;
     job->memoryNeeded = EstimateMemory(cinfo, jpeg_has_multiple_scans(cinfo));
     return true;
 }
