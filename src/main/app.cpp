@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QToolTip>
 #include <QLabel>
 #include <QScrollBar>
 #include <QToolButton>
@@ -52,6 +55,7 @@ TForm1::TForm1(const FormServices &services, QWidget *parent)
     resize(ClientWidth, ClientHeight);
     move(220, 108);
     setMinimumSize(MinimumOuterSize);
+    setAcceptDrops(true);
 
     CreateControls();
     qApp->installEventFilter(this);
@@ -191,8 +195,19 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         auto *widget = static_cast<QWidget *>(watched);
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
         if (widget == target && widget->window() == this) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            RunHandler(dialogs(), [&] { FormKeyDown(key); });
+            auto *key = static_cast<QKeyEvent *>(event);
+            RunHandler(dialogs(), [&] { FormKeyDown(key->key()); });
+            if (key->matches(QKeySequence::Paste))
+                Run(&TForm1::PastePicture);
+            else if (key->matches(QKeySequence::Copy) && widget != Memo1)
+                Run(&TForm1::CopyMarkedColour);
+        }
+    } else if (event->type() == QEvent::ToolTip && watched->parent() == this) {
+        const QString hint = HintAt(static_cast<QWidget *>(watched));
+        if (!hint.isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), hint,
+                               static_cast<QWidget *>(watched));
+            return true;
         }
     }
     return false;
@@ -203,6 +218,20 @@ void TForm1::closeEvent(QCloseEvent *event)
     // A failed settings write is reported, but the window closes all the same.
     Run(&TForm1::FormClose);
     event->accept();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const QString file = event->mimeData()->urls().value(0).toLocalFile();
+    event->acceptProposedAction();
+    RunHandler(dialogs(), [&] { OpenPictureFile(file); });
 }
 
 void TForm1::showEvent(QShowEvent *event)

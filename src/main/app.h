@@ -4,6 +4,7 @@
 #include "platform/tcolor.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QWidget>
 #include <functional>
@@ -81,6 +82,12 @@ public:
     TFileDialog dlSave{FileDialogRequest::Save};
     TFileDialog OpenDialog1{FileDialogRequest::Open};
 
+    // What users of colour pickers expect beyond the design.
+    void OpenPictureFile(const QString &fileName); // dropped, or named at start
+    void PastePicture();                           // Ctrl+V
+    void CopyMarkedColour();                       // Ctrl+C
+    QString HintAt(const QWidget *control) const;  // "#RRGGBB" and R, G, B over a colour
+
     // A board element by layer (1 frame, 2 colour face, 3 cover) and number (1-16, 17 preview).
     TShape *Element(int layer, int number) const;
 
@@ -89,6 +96,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -98,8 +107,12 @@ private:
     void BuildBoard();
     void ReadSettings();
     void Run(void (TForm1::*handler)());
+    void ShowPicture(QImage picture);
 
     FormServices services_;
 };
 
 extern TForm1 *Form1;
+
+QString ColourHexText(TColor color);
+QString ColourHint(TColor color);

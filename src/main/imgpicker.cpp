@@ -1,15 +1,26 @@
 #include "main/app.h"
 #include "platform/dialogs.h"
+#include "platform/handlerguard.h"
 #include "platform/launcher.h"
 #include "scheme/settingslocation.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTimer>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("imgpicker"));
     SetApplicationTitle(QStringLiteral("Tintora Picker"));
+
+    // The interface is German whatever the system language, Qt's own dialogs and
+    // context menus included.
+    QTranslator qtGerman;
+    if (qtGerman.load(QStringLiteral("qtbase_de"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtGerman);
 
     QtDialogs dialogs;
     FormServices services;
@@ -19,5 +30,14 @@ int main(int argc, char *argv[])
 
     TForm1 window(services);
     window.show();
+
+    // "Open with" from the desktop names one picture; it opens as if dropped.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() == 2) {
+        const QString picture = arguments.at(1);
+        QTimer::singleShot(0, &window, [&window, picture] {
+            RunHandler(window.dialogs(), [&] { window.OpenPictureFile(picture); });
+        });
+    }
     return application.exec();
 }

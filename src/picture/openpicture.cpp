@@ -3,6 +3,8 @@
 #include "picture/timage.h"
 #include "platform/scrollbox.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QScrollBar>
 
@@ -10,8 +12,29 @@ void TForm1::ToolButton1Click()
 {
     if (!OpenPictureDialog1.Execute(dialogs()))
         return;
-    // Decoded aside first: a file that fails leaves the shown picture as it was.
-    Image1->setPicture(LoadPictureFile(OpenPictureDialog1.FileName));
+    ShowPicture(LoadPictureFile(OpenPictureDialog1.FileName));
+}
+
+void TForm1::OpenPictureFile(const QString &fileName)
+{
+    // A dropped file or one named at start counts as chosen in the dialog, so its
+    // folder is remembered the same way.
+    OpenPictureDialog1.FileName = fileName;
+    ShowPicture(LoadPictureFile(fileName));
+}
+
+void TForm1::PastePicture()
+{
+    QImage image = QGuiApplication::clipboard()->image();
+    if (image.isNull())
+        return;
+    ShowPicture(image.convertToFormat(QImage::Format_RGB32));
+}
+
+void TForm1::ShowPicture(QImage picture)
+{
+    // Only a decoded picture gets here: a file that fails leaves the shown one as it was.
+    Image1->setPicture(std::move(picture));
     Image1->repaint();
     ScrollBox1->setFocus();
     GrafikGeladen = true;

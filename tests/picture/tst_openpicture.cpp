@@ -1,0 +1,247 @@
+#include "picture/timage.h"
+#include "platform/scrollbox.h"
+#include "support/formfixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+QImage Filled(QSize size, QRgb colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QString SaveBitmap(const QTemporaryDir &dir, const QString &name, const QImage &image)
+{
+    const QString path = dir.filePath(name);
+    image.save(path, "BMP");
+    return path;
+}
+
+void Wheel(TForm1 &form, int angle)
+{
+    QWidget *viewport = form.ScrollBox1->viewport();
+    QWheelEvent event(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(),
+                      QPoint(0, angle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+}
+
+} // namespace
+
+class OpenPictureTest : public QObject {
+    Q_OBJECT
+private slots:
+    void loadShowsPictureAndArmsPicking();
+    void upperCaseBmpLoadsAsBitmap();
+    void failedLoadKeepsEverything_data();
+    void failedLoadKeepsEverything();
+    void cancelChangesNothing();
+    void secondLoadKeepsBoard();
+    void wheelScrollsFifteenPerStep();
+    void droppedFileOpensLikeChosen();
+    void argumentOpensLikeDropped();
+    void pasteLoadsClipboardImage();
+};
+
+void OpenPictureTest::loadShowsPictureAndArmsPicking()
+{
+    FormFixture f;
+    TForm1 &form = f.Create();
+    form.OpenPictureDialog1.InitialDir = f.dir.path();
+    const QString path = SaveBitmap(f.dir, QStringLiteral("bild.bmp"), Filled({500, 400}, qRgb(1, 2, 3)));
+    f.dialogs.fileAnswers << path;
+
+    form.ToolButton1->click();
+    const FileDialogRequest &request = f.dialogs.fileRequests.first();
+    QCOMPARE(request.initialDir, f.dir.path());
+    QVERIFY(request.filter.startsWith(QStringLiteral("Alle (*.jpg;*.jpeg;*.bmp;*.wmf)|")));
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QVERIFY(GrafikGeladen);
+    QVERIFY(form.Label1->isHidden());
+    QCOMPARE(form.Image1->cursor().shape(), Qt::CrossCursor);
+    QCOMPARE(form.Image1->geometry(), QRect(0, 0, 500, 400));
+    QCOMPARE(form.OpenPictureDialog1.FileName, path);
+
+    form.Image1MouseMove(499, 399);
+    QCOMPARE(f.Element(2, 17)->BrushColor(), RGBToColor(1, 2, 3));
+}
+
+void OpenPictureTest::upperCaseBmpLoadsAsBitmap()
+{
+    FormFixture f;
+    TForm1 &form = f.Create();
+    f.dialogs.fileAnswers << SaveBitmap(f.dir, QStringLiteral("FOTO.BMP"), Filled({3, 3}, qRgb(9, 8, 7)));
+    form.ToolButton1->click();
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QCOMPARE(form.Image1->pixel(1, 1), qRgb(9, 8, 7));
+}
+
+void OpenPictureTest::failedLoadKeepsEverything_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("missing file") << "fehlt.jpg" << QByteArray()
+                                  << "Datei %1 kann nicht geöffnet werden. Die Datei wurde nicht gefunden.";
+    QTest::newRow("broken bitmap") << "kaputt.bmp" << QByteArray("BM nonsense")
+                                   << "Bitmap ist ungültig.";
+    QTest::newRow("not a JPEG") << "text.jpg" << QByteArray("hello") << "JPEG-Fehler #53.";
+    QTest::newRow("metafile goes to the JPEG decoder") << "bild.wmf" << QByteArray("\xd7\xcd\xc6\x9a")
+                                                       << "JPEG-Fehler #53.";
+}
+
+void OpenPictureTest::failedLoadKeepsEverything()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    FormFixture f;
+    TForm1 &form = f.Create();
+    const QString path = f.dir.filePath(name);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    // Once before any picture, once with one shown.
+    f.dialogs.fileAnswers << path;
+    form.ToolButton1->click();
+    QCOMPARE(f.dialogs.errors, QStringList{error.arg(path)});
+    QVERIFY(!GrafikGeladen);
+    QVERIFY(!form.Label1->isHidden());
+    QCOMPARE(form.Image1->cursor().shape(), Qt::ArrowCursor);
+
+    f.dialogs.fileAnswers << SaveBitmap(f.dir, QStringLiteral("gut.bmp"), Filled({7, 5}, qRgb(50, 60, 70)))
+                          << path;
+    form.ToolButton1->click();
+    form.ToolButton1->click();
+    QCOMPARE(f.dialogs.errors.size(), 2);
+    QCOMPARE(form.Image1->picture().size(), QSize(7, 5));
+    QCOMPARE(form.Image1->pixel(3, 3), qRgb(50, 60, 70));
+    QVERIFY(GrafikGeladen);
+}
+
+void OpenPictureTest::cancelChangesNothing()
+{
+    FormFixture f;
+    TForm1 &form = f.Create();
+    form.OpenPictureDialog1.FileName = QStringLiteral("/bilder/alt.jpg");
+    f.dialogs.fileAnswers << std::nullopt;
+    form.ToolButton1->click();
+    QCOMPARE(form.OpenPictureDialog1.FileName, QStringLiteral("/bilder/alt.jpg"));
+    QVERIFY(!GrafikGeladen);
+    QVERIFY(f.dialogs.errors.isEmpty());
+}
+
+void OpenPictureTest::secondLoadKeepsBoard()
+{
+    FormFixture f;
+    TForm1 &form = f.Create();
+    f.dialogs.fileAnswers << SaveBitmap(f.dir, QStringLiteral("a.bmp"), Filled({4, 4}, qRgb(255, 0, 0)))
+                          << SaveBitmap(f.dir, QStringLiteral("b.bmp"), Filled({4, 4}, qRgb(0, 255, 0)));
+    form.ToolButton1->click();
+    form.Image1MouseMove(1, 1);
+    form.Image1MouseDown(1, 1);
+    form.ToolButton1->click();
+    QCOMPARE(Marke, 2);
+    QCOMPARE(f.Element(2, 1)->BrushColor(), RGBToColor(255, 0, 0));
+    QCOMPARE(f.Element(2, 17)->BrushColor(), RGBToColor(255, 0, 0));
+}
+
+void OpenPictureTest::wheelScrollsFifteenPerStep()
+{
+    FormFixture f;
+    TForm1 &form = f.Create();
+    form.show();
+    f.dialogs.fileAnswers << SaveBitmap(f.dir, QStringLiteral("hoch.bmp"), Filled({200, 2000}, qRgb(0, 0, 0)));
+    form.ToolButton1->click();
+    QScrollBar *bar = form.ScrollBox1->verticalScrollBar();
+    QVERIFY(bar->maximum() > 100);
+
+    Wheel(form, 120); // up at the top: stays
+    QCOMPARE(bar->value(), 0);
+    Wheel(form, -120);
+    QCOMPARE(bar->value(), 15);
+    Wheel(form, -60); // half a step of a fine wheel does nothing yet
+    QCOMPARE(bar->value(), 15);
+    Wheel(form, -60);
+    QCOMPARE(bar->value(), 30);
+    Wheel(form, -360);
+    QCOMPARE(bar->value(), 75);
+    Wheel(form, 120);
+    QCOMPARE(bar->value(), 60);
+    bar->setValue(bar->maximum());
+    Wheel(form, -120);
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void OpenPictureTest::droppedFileOpensLikeChosen()
+{
+    FormFixture f;
+    TForm1 &form = f.Create();
+    form.show();
+    const QString path = SaveBitmap(f.dir, QStringLiteral("fallen.bmp"), Filled({9, 9}, qRgb(1, 1, 1)));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    QVERIFY(GrafikGeladen);
+    QCOMPARE(form.OpenPictureDialog1.FileName, path);
+    QCOMPARE(form.Image1->picture().size(), QSize(9, 9));
+
+    mime.setUrls({QUrl::fromLocalFile(f.dir.filePath(QStringLiteral("weg.jpg")))});
+    QDragEnterEvent enterAgain(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton,
+                               Qt::NoModifier);
+    QApplication::sendEvent(&form, &enterAgain);
+    QDropEvent bad(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &bad);
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    QCOMPARE(form.Image1->picture().size(), QSize(9, 9));
+}
+
+void OpenPictureTest::argumentOpensLikeDropped()
+{
+    FormFixture f;
+    TForm1 &form = f.Create();
+    form.OpenPictureFile(SaveBitmap(f.dir, QStringLiteral("arg.bmp"), Filled({2, 2}, qRgb(4, 4, 4))));
+    QVERIFY(GrafikGeladen);
+    QVERIFY(form.Label1->isHidden());
+}
+
+void OpenPictureTest::pasteLoadsClipboardImage()
+{
+    FormFixture f;
+    TForm1 &form = f.Create();
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QApplication::clipboard()->setImage(Filled({30, 20}, qRgb(200, 100, 50)));
+    form.Image1MouseDown(0, 0);
+    form.FarbschemaClick(f.Element(2, 1));
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_V,
+                    Qt::ControlModifier);
+    QVERIFY(GrafikGeladen);
+    QCOMPARE(form.Image1->picture().size(), QSize(30, 20));
+    QCOMPARE(form.Image1->pixel(5, 5), qRgb(200, 100, 50));
+    // Still a key like any other: the selection marker turns dotted.
+    QCOMPARE(form.Shape1->Pen().Style, psDot);
+}
+
+QTEST_MAIN(OpenPictureTest)
+#include "tst_openpicture.moc"
