@@ -40,8 +40,8 @@ double MicrosecondsPerMove(TForm1 &form, int moves)
     timer.start();
     for (int i = 0; i < moves; ++i) {
         const QPointF at((i * 37) % area.width(), (i * 53) % area.height());
-        QMouseEvent move(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(image, &move);
         QApplication::processEvents(); // paints what the move changed
     }

@@ -55,10 +55,9 @@ void TForm1::BuildBoard()
             }
             SetAnchors(shape, akTop | akRight);
             if (layer != 3 && n != 17)
-                connect(shape, &TShape::MouseDown, this,
-                        [this](TShape *sender) {
-                            RunHandler(dialogs(), [&] { FarbschemaClick(sender); });
-                        });
+                connect(shape, &TShape::MouseDown, this, [this](TShape *sender) {
+                    RunHandler(dialogs(), [&] { FarbschemaClick(sender); });
+                });
             shape->setObjectName(QStringLiteral("Farbschema%1_%2").arg(layer).arg(n));
             shape->show();
         }

@@ -48,6 +48,12 @@ void TForm1::FarbschemaClick(TShape *sender)
     Markierung2();
 }
 
-void TForm1::Markierung() { PlaceMarker(*this, psDot, 1); }
+void TForm1::Markierung()
+{
+    PlaceMarker(*this, psDot, 1);
+}
 
-void TForm1::Markierung2() { PlaceMarker(*this, psSolid, 2); }
+void TForm1::Markierung2()
+{
+    PlaceMarker(*this, psSolid, 2);
+}

@@ -5,18 +5,18 @@
 #include "platform/findcomponent.h"
 #include "platform/handlerguard.h"
 #include "platform/scrollbox.h"
-#include "platform/tshape.h"
 #include "platform/toolbar.h"
+#include "platform/tshape.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QToolTip>
-#include <QLabel>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QToolTip>
 
 bool GrafikGeladen = false;
 int Marke = 1;
@@ -41,8 +41,7 @@ QFont DesignFont(bool bold = false)
 
 } // namespace
 
-TForm1::TForm1(const FormServices &services, QWidget *parent)
-    : QWidget(parent), services_(services)
+TForm1::TForm1(const FormServices &services, QWidget *parent) : QWidget(parent), services_(services)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Korvalin Tintora Picker Version 1.0.3"));
@@ -114,12 +113,10 @@ void TForm1::CreateControls()
     ScrollBox1->setWidget(Image1);
     // Around and before a picture the box's workspace colour shows through.
     Image1->setAutoFillBackground(false);
-    connect(Image1, &TImage::mouseMoved, this, [this](int x, int y) {
-        RunHandler(dialogs(), [&] { Image1MouseMove(x, y); });
-    });
-    connect(Image1, &TImage::mousePressed, this, [this](int x, int y) {
-        RunHandler(dialogs(), [&] { Image1MouseDown(x, y); });
-    });
+    connect(Image1, &TImage::mouseMoved, this,
+            [this](int x, int y) { RunHandler(dialogs(), [&] { Image1MouseMove(x, y); }); });
+    connect(Image1, &TImage::mousePressed, this,
+            [this](int x, int y) { RunHandler(dialogs(), [&] { Image1MouseDown(x, y); }); });
 
     CreateToolBar();
     CreateHelpPanel();
@@ -144,8 +141,7 @@ void TForm1::CreateToolBar()
     ToolBar1->setGeometry(0, 0, ClientWidth, 33);
     SetAnchors(ToolBar1, akLeft | akTop | akRight);
 
-    auto button = [this](const char *name, const char *hint, int icon,
-                         void (TForm1::*handler)()) {
+    auto button = [this](const char *name, const char *hint, int icon, void (TForm1::*handler)()) {
         QToolButton *b = ToolBar1->AddButton(QString::fromLatin1(name), QString::fromUtf8(hint),
                                              ImageList1.value(icon));
         connect(b, &QToolButton::clicked, this, [this, handler] { Run(handler); });
@@ -174,7 +170,10 @@ void TForm1::FormCreate()
     BuildBoard();
 }
 
-void TForm1::ToolButton7Click() { close(); }
+void TForm1::ToolButton7Click()
+{
+    close();
+}
 
 TShape *TForm1::Element(int layer, int number) const
 {

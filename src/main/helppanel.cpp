@@ -48,6 +48,12 @@ void TForm1::CreateHelpPanel()
     QWidget::setTabOrder(Memo1, Button1);
 }
 
-void TForm1::ToolButton8Click() { Panel1->show(); }
+void TForm1::ToolButton8Click()
+{
+    Panel1->show();
+}
 
-void TForm1::Button1Click() { Panel1->hide(); }
+void TForm1::Button1Click()
+{
+    Panel1->hide();
+}

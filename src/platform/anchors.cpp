@@ -35,8 +35,8 @@ public:
         const QRect g = control->geometry();
         const double w = std::max(1, size_.width());
         const double h = std::max(1, size_.height());
-        controls_.push_back({control, anchors, (g.x() + g.width() / 2.0) / w,
-                             (g.y() + g.height() / 2.0) / h});
+        controls_.push_back(
+            {control, anchors, (g.x() + g.width() / 2.0) / w, (g.y() + g.height() / 2.0) / h});
     }
 
 protected:
@@ -48,8 +48,8 @@ protected:
     }
 
 private:
-    static void Axis(bool nearSide, bool farSide, double centre, int oldSize, int newSize,
-                     int &pos, int &extent)
+    static void Axis(bool nearSide, bool farSide, double centre, int oldSize, int newSize, int &pos,
+                     int &extent)
     {
         const int delta = newSize - oldSize;
         if (nearSide && farSide)
@@ -69,8 +69,8 @@ private:
                 continue;
             QRect g = a.control->geometry();
             int x = g.x(), w = g.width(), y = g.y(), h = g.height();
-            Axis(a.anchors & akLeft, a.anchors & akRight, a.centreX, size_.width(),
-                 newSize.width(), x, w);
+            Axis(a.anchors & akLeft, a.anchors & akRight, a.centreX, size_.width(), newSize.width(),
+                 x, w);
             Axis(a.anchors & akTop, a.anchors & akBottom, a.centreY, size_.height(),
                  newSize.height(), y, h);
             a.control->setGeometry(x, y, w, h);

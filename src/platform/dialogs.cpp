@@ -17,8 +17,14 @@ QString &Title()
 
 } // namespace
 
-QString ApplicationTitle() { return Title(); }
-void SetApplicationTitle(const QString &title) { Title() = title; }
+QString ApplicationTitle()
+{
+    return Title();
+}
+void SetApplicationTitle(const QString &title)
+{
+    Title() = title;
+}
 
 QStringList QtNameFilters(const QString &filter)
 {
@@ -37,14 +43,15 @@ QStringList QtNameFilters(const QString &filter)
 
 void QtDialogs::ShowMessage(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
 }
 
 bool QtDialogs::Confirm(const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"), text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"), text,
+                    QMessageBox::NoButton, QApplication::activeWindow());
     QPushButton *yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
@@ -55,7 +62,8 @@ bool QtDialogs::Confirm(const QString &text)
 
 void QtDialogs::ShowError(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
 }
 

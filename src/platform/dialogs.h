@@ -33,7 +33,6 @@ public:
 // The real boxes and Qt's own file dialogs, owned by the active window.
 class QtDialogs : public Dialogs {
 public:
-
     void ShowMessage(const QString &text) override;
     bool Confirm(const QString &text) override;
     void ShowError(const QString &text) override;

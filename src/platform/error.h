@@ -10,8 +10,7 @@ class EImgError : public std::runtime_error {
 public:
     explicit EImgError(const QString &message)
         : std::runtime_error(message.toStdString()), message_(message)
-    {
-    }
+    {}
 
     const QString &message() const { return message_; }
 

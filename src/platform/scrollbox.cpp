@@ -2,7 +2,8 @@
 
 #include <QWheelEvent>
 
-TScrollBox::TScrollBox(QWidget *parent) : QScrollArea(parent) {}
+TScrollBox::TScrollBox(QWidget *parent) : QScrollArea(parent)
+{}
 
 void TScrollBox::wheelEvent(QWheelEvent *event)
 {

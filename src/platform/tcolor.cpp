@@ -39,4 +39,7 @@ QColor ToQColor(TColor color)
     return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
 
-TColor FromQRgb(QRgb rgb) { return RGBToColor(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
+TColor FromQRgb(QRgb rgb)
+{
+    return RGBToColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}

@@ -23,7 +23,8 @@ protected:
 
 } // namespace
 
-TToolBar::TToolBar(QWidget *parent) : QWidget(parent) {}
+TToolBar::TToolBar(QWidget *parent) : QWidget(parent)
+{}
 
 QToolButton *TToolBar::AddButton(const QString &name, const QString &hint, const QIcon &icon)
 {

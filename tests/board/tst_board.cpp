@@ -24,7 +24,10 @@ void FillSlots(TForm1 &form, const QList<int> &numbers)
     }
 }
 
-TColor SlotColour(int slot) { return RGBToColor(slot * 10, slot, 255 - slot); }
+TColor SlotColour(int slot)
+{
+    return RGBToColor(slot * 10, slot, 255 - slot);
+}
 
 } // namespace
 

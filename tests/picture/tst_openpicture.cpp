@@ -58,7 +58,8 @@ void OpenPictureTest::loadShowsPictureAndArmsPicking()
     FormFixture f;
     TForm1 &form = f.Create();
     form.OpenPictureDialog1.InitialDir = f.dir.path();
-    const QString path = SaveBitmap(f.dir, QStringLiteral("bild.bmp"), Filled({500, 400}, qRgb(1, 2, 3)));
+    const QString path =
+        SaveBitmap(f.dir, QStringLiteral("bild.bmp"), Filled({500, 400}, qRgb(1, 2, 3)));
     f.dialogs.fileAnswers << path;
 
     form.ToolButton1->click();
@@ -80,7 +81,8 @@ void OpenPictureTest::upperCaseBmpLoadsAsBitmap()
 {
     FormFixture f;
     TForm1 &form = f.Create();
-    f.dialogs.fileAnswers << SaveBitmap(f.dir, QStringLiteral("FOTO.BMP"), Filled({3, 3}, qRgb(9, 8, 7)));
+    f.dialogs.fileAnswers << SaveBitmap(f.dir, QStringLiteral("FOTO.BMP"),
+                                        Filled({3, 3}, qRgb(9, 8, 7)));
     form.ToolButton1->click();
     QVERIFY(f.dialogs.errors.isEmpty());
     QCOMPARE(form.Image1->pixel(1, 1), qRgb(9, 8, 7));
@@ -92,13 +94,14 @@ void OpenPictureTest::failedLoadKeepsEverything_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("missing file") << "fehlt.jpg" << QByteArray()
-                                  << "Datei %1 kann nicht geöffnet werden. Die Datei wurde nicht gefunden.";
-    QTest::newRow("broken bitmap") << "kaputt.bmp" << QByteArray("BM nonsense")
-                                   << "Bitmap ist ungültig.";
+    QTest::newRow("missing file")
+        << "fehlt.jpg" << QByteArray()
+        << "Datei %1 kann nicht geöffnet werden. Die Datei wurde nicht gefunden.";
+    QTest::newRow("broken bitmap")
+        << "kaputt.bmp" << QByteArray("BM nonsense") << "Bitmap ist ungültig.";
     QTest::newRow("not a JPEG") << "text.jpg" << QByteArray("hello") << "JPEG-Fehler #53.";
-    QTest::newRow("metafile goes to the JPEG decoder") << "bild.wmf" << QByteArray("\xd7\xcd\xc6\x9a")
-                                                       << "JPEG-Fehler #53.";
+    QTest::newRow("metafile goes to the JPEG decoder")
+        << "bild.wmf" << QByteArray("\xd7\xcd\xc6\x9a") << "JPEG-Fehler #53.";
 }
 
 void OpenPictureTest::failedLoadKeepsEverything()
@@ -123,7 +126,8 @@ void OpenPictureTest::failedLoadKeepsEverything()
     QVERIFY(!form.Label1->isHidden());
     QCOMPARE(form.Image1->cursor().shape(), Qt::ArrowCursor);
 
-    f.dialogs.fileAnswers << SaveBitmap(f.dir, QStringLiteral("gut.bmp"), Filled({7, 5}, qRgb(50, 60, 70)))
+    f.dialogs.fileAnswers << SaveBitmap(f.dir, QStringLiteral("gut.bmp"),
+                                        Filled({7, 5}, qRgb(50, 60, 70)))
                           << path;
     form.ToolButton1->click();
     form.ToolButton1->click();
@@ -149,8 +153,10 @@ void OpenPictureTest::secondLoadKeepsBoard()
 {
     FormFixture f;
     TForm1 &form = f.Create();
-    f.dialogs.fileAnswers << SaveBitmap(f.dir, QStringLiteral("a.bmp"), Filled({4, 4}, qRgb(255, 0, 0)))
-                          << SaveBitmap(f.dir, QStringLiteral("b.bmp"), Filled({4, 4}, qRgb(0, 255, 0)));
+    f.dialogs.fileAnswers << SaveBitmap(f.dir, QStringLiteral("a.bmp"),
+                                        Filled({4, 4}, qRgb(255, 0, 0)))
+                          << SaveBitmap(f.dir, QStringLiteral("b.bmp"),
+                                        Filled({4, 4}, qRgb(0, 255, 0)));
     form.ToolButton1->click();
     form.Image1MouseMove(1, 1);
     form.Image1MouseDown(1, 1);
@@ -165,7 +171,8 @@ void OpenPictureTest::wheelScrollsFifteenPerStep()
     FormFixture f;
     TForm1 &form = f.Create();
     form.show();
-    f.dialogs.fileAnswers << SaveBitmap(f.dir, QStringLiteral("hoch.bmp"), Filled({200, 2000}, qRgb(0, 0, 0)));
+    f.dialogs.fileAnswers << SaveBitmap(f.dir, QStringLiteral("hoch.bmp"),
+                                        Filled({200, 2000}, qRgb(0, 0, 0)));
     form.ToolButton1->click();
     QScrollBar *bar = form.ScrollBox1->verticalScrollBar();
     QVERIFY(bar->maximum() > 100);
@@ -192,7 +199,8 @@ void OpenPictureTest::droppedFileOpensLikeChosen()
     FormFixture f;
     TForm1 &form = f.Create();
     form.show();
-    const QString path = SaveBitmap(f.dir, QStringLiteral("fallen.bmp"), Filled({9, 9}, qRgb(1, 1, 1)));
+    const QString path =
+        SaveBitmap(f.dir, QStringLiteral("fallen.bmp"), Filled({9, 9}, qRgb(1, 1, 1)));
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
     QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -218,7 +226,8 @@ void OpenPictureTest::argumentOpensLikeDropped()
 {
     FormFixture f;
     TForm1 &form = f.Create();
-    form.OpenPictureFile(SaveBitmap(f.dir, QStringLiteral("arg.bmp"), Filled({2, 2}, qRgb(4, 4, 4))));
+    form.OpenPictureFile(
+        SaveBitmap(f.dir, QStringLiteral("arg.bmp"), Filled({2, 2}, qRgb(4, 4, 4))));
     QVERIFY(GrafikGeladen);
     QVERIFY(form.Label1->isHidden());
 }

@@ -18,14 +18,22 @@ void HandlerGuardTest::fullStopRule_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("letter") << "Bitmap ist ungültig" << "Bitmap ist ungültig.";
-    QTest::newRow("digit") << "JPEG-Fehler #55" << "JPEG-Fehler #55.";
-    QTest::newRow("umlaut") << "Zu viel Ärger ö" << "Zu viel Ärger ö.";
-    QTest::newRow("full stop already") << "Fertig." << "Fertig.";
-    QTest::newRow("closing bracket sorts before") << "Pfad (leer)" << "Pfad (leer)";
-    QTest::newRow("blank sorts before") << "Text " << "Text ";
-    QTest::newRow("slash sorts after") << "In /tmp/" << "In /tmp/.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "Bitmap ist ungültig"
+                            << "Bitmap ist ungültig.";
+    QTest::newRow("digit") << "JPEG-Fehler #55"
+                           << "JPEG-Fehler #55.";
+    QTest::newRow("umlaut") << "Zu viel Ärger ö"
+                            << "Zu viel Ärger ö.";
+    QTest::newRow("full stop already") << "Fertig."
+                                       << "Fertig.";
+    QTest::newRow("closing bracket sorts before") << "Pfad (leer)"
+                                                  << "Pfad (leer)";
+    QTest::newRow("blank sorts before") << "Text "
+                                        << "Text ";
+    QTest::newRow("slash sorts after") << "In /tmp/"
+                                       << "In /tmp/.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void HandlerGuardTest::fullStopRule()

@@ -64,10 +64,8 @@ void PaletteTest::newFile_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("all empty") << Picks{} << NewFile({});
-    QTest::newRow("pure red in 1") << Picks{{1, qRgb(255, 0, 0)}}
-                                   << NewFile({{1, 255}});
-    QTest::newRow("white in 16") << Picks{{16, qRgb(255, 255, 255)}}
-                                 << NewFile({{16, 16777215}});
+    QTest::newRow("pure red in 1") << Picks{{1, qRgb(255, 0, 0)}} << NewFile({{1, 255}});
+    QTest::newRow("white in 16") << Picks{{16, qRgb(255, 255, 255)}} << NewFile({{16, 16777215}});
     QTest::newRow("blue-green in 7, raw colour not the frame")
         << Picks{{7, qRgb(1, 2, 3)}} << NewFile({{7, 0x030201}});
 }
@@ -98,8 +96,9 @@ void PaletteTest::existingFileUpdatedInPlace()
 
     form.PaletteSpeichern(path);
     const QByteArray after = ReadBytes(path);
-    QVERIFY(after.startsWith("; mein Schema\r\n[Info]\r\nName=Herbst\r\n[palette]\r\nfarbe3=16711680\r\n"
-                             "Extra=ja\r\nFarbe1=-16777201\r\nFarbeGes1=0\r\nFarbe2=-16777201\r\n"));
+    QVERIFY(after.startsWith(
+        "; mein Schema\r\n[Info]\r\nName=Herbst\r\n[palette]\r\nfarbe3=16711680\r\n"
+        "Extra=ja\r\nFarbe1=-16777201\r\nFarbeGes1=0\r\nFarbe2=-16777201\r\n"));
     QVERIFY(after.endsWith("FarbeGes16=0\r\n\r\n[Rest]\r\nx=1\r\n"));
     QCOMPARE(after.count("arbe3="), 1);
     QVERIFY(after.contains("FarbeGes3=1\r\n"));

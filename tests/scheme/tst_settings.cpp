@@ -61,13 +61,22 @@ void SettingsTest::closeWritesAllThreeKeys_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("nothing chosen: empty values written")
-        << "" << "" << "" << QByteArray("[Data]\r\nTNO=\r\nOPfad=\r\nSPfad=\r\n");
+        << ""
+        << ""
+        << "" << QByteArray("[Data]\r\nTNO=\r\nOPfad=\r\nSPfad=\r\n");
     QTest::newRow("folders without trailing separator")
-        << "/opt/t/tintora" << "/home/anna/Bilder/urlaub.jpg" << "/home/anna/s.tno"
-        << QByteArray("[Data]\r\nTNO=/opt/t/tintora\r\nOPfad=/home/anna/Bilder\r\nSPfad=/home/anna\r\n");
+        << "/opt/t/tintora"
+        << "/home/anna/Bilder/urlaub.jpg"
+        << "/home/anna/s.tno"
+        << QByteArray(
+               "[Data]\r\nTNO=/opt/t/tintora\r\nOPfad=/home/anna/Bilder\r\nSPfad=/home/anna\r\n");
     QTest::newRow("root keeps its separator")
-        << "" << "/bild.bmp" << "/schema.tno" << QByteArray("[Data]\r\nTNO=\r\nOPfad=/\r\nSPfad=/\r\n");
-    QTest::newRow("umlauts survive") << "/opt/Tintöra/t" << "/home/jürgen/ä.jpg" << ""
+        << ""
+        << "/bild.bmp"
+        << "/schema.tno" << QByteArray("[Data]\r\nTNO=\r\nOPfad=/\r\nSPfad=/\r\n");
+    QTest::newRow("umlauts survive") << "/opt/Tintöra/t"
+                                     << "/home/jürgen/ä.jpg"
+                                     << ""
                                      << QByteArray("[Data]\r\nTNO=/opt/Tint\xc3\xb6ra/t\r\n"
                                                    "OPfad=/home/j\xc3\xbcrgen\r\nSPfad=\r\n");
 }
@@ -91,7 +100,8 @@ void SettingsTest::closeWritesAllThreeKeys()
 void SettingsTest::roundTrip()
 {
     FormFixture f;
-    WriteBytes(f.services.settingsPath, "; eigene Notiz\r\n[Data]\r\nTNO=/alt\r\n[Sonst]\r\na=b\r\n");
+    WriteBytes(f.services.settingsPath,
+               "; eigene Notiz\r\n[Data]\r\nTNO=/alt\r\n[Sonst]\r\na=b\r\n");
     {
         TForm1 &form = f.Create();
         TintoraPfad = QStringLiteral("/opt/t/tintora");
@@ -99,9 +109,10 @@ void SettingsTest::roundTrip()
         form.dlSave.FileName = QStringLiteral("/home/anna/Schemata/b.tno");
         form.close();
     }
-    QCOMPARE(ReadBytes(f.services.settingsPath),
-             QByteArray("; eigene Notiz\r\n[Data]\r\nTNO=/opt/t/tintora\r\nOPfad=/home/anna/Bilder\r\n"
-                        "SPfad=/home/anna/Schemata\r\n[Sonst]\r\na=b\r\n"));
+    QCOMPARE(
+        ReadBytes(f.services.settingsPath),
+        QByteArray("; eigene Notiz\r\n[Data]\r\nTNO=/opt/t/tintora\r\nOPfad=/home/anna/Bilder\r\n"
+                   "SPfad=/home/anna/Schemata\r\n[Sonst]\r\na=b\r\n"));
 
     TintoraPfad.clear();
     TForm1 &again = f.Create();
@@ -120,9 +131,10 @@ void SettingsTest::failedWriteStillCloses()
     form.show();
     QVERIFY(form.close());
     QVERIFY(!form.isVisible());
-    QCOMPARE(f.dialogs.errors,
-             QStringList{QStringLiteral("In %1 kann nicht geschrieben werden.")
-                             .arg(f.services.settingsPath)});
+    QCOMPARE(
+        f.dialogs.errors,
+        QStringList{
+            QStringLiteral("In %1 kann nicht geschrieben werden.").arg(f.services.settingsPath)});
 }
 
 QTEST_MAIN(SettingsTest)
