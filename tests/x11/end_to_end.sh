@@ -5,11 +5,10 @@
 
 TITLE="Korvalin Tintora Picker Version 1.0.3"
 EMPTY=-16777201
-slot_face() { echo $((363 + 60 * (($1 - 1) % 4) + 25)) $((153 + 60 * (($1 - 1) / 4) + 25)); }
-slot_frame() { echo $((361 + 60 * (($1 - 1) % 4))) $((153 + 60 * (($1 - 1) / 4) + 25)); }
 point_at() { pointer_to $((PIC_X + $1)) $((PIC_Y + $2)); }
 
-# wait_file PATH [LINES]: until the file exists with at least that many lines.
+# wait_file PATH [LINES]: until the file exists with at least that many lines; returns 1
+# after five seconds without.
 wait_file()
 {
     local i
@@ -17,11 +16,11 @@ wait_file()
         [[ -f $1 && $(wc -l <"$1") -ge ${2:-1} ]] && return 0
         sleep 0.1
     done
-    die "$1 was not written"
+    return 1
 }
 
-# palette_lines FILE: the file as the program must write it for the expected slots, the
-# line ends included; EXPECTED_COLOURS holds one TColor value per filled slot, in order.
+# The palette file as the program must write it, line ends included; EXPECTED_COLOURS holds
+# one colour value per filled slot, in slot order.
 expected_palette()
 {
     local n
@@ -90,12 +89,11 @@ for place in "10 10" "45 15" "80 48" "110 20"; do
     *) xdotool click 1 ;;
     esac
 done
-# shellcheck disable=SC2046
-expect_eq "third pick shown" "$(wait_client_pixel $(slot_face 3) "$PICK3")" "$PICK3"
+expect_eq "third pick shown" "$(wait_slot_pixel 3 face "$PICK3")" "$PICK3"
+expect_eq "second pick shown" "$(wait_slot_pixel 2 face "$PICK2")" "$PICK2"
 
 # Select slot 2, delete it after the confirmation, close the gap.
-# shellcheck disable=SC2046
-click_at $(slot_face 2)
+click_slot 2
 key_to "$MAIN_WIN" Delete
 confirm=$(wait_window "Bestätigung")
 key_to "$confirm" Return
@@ -112,7 +110,7 @@ click_at 132 15
 # Save without a suffix: the dialog adds ".tno".
 click_at 54 15
 answer_file_dialog "$(wait_other_window "$MAIN_WIN")" "$SCHEMES/mine"
-wait_file "$SCHEMES/mine.tno"
+wait_file "$SCHEMES/mine.tno" || die "saving without a suffix did not write mine.tno"
 
 # The first hand-off asks for the editor.
 click_at 93 15
@@ -120,7 +118,7 @@ notice=$(wait_window "Tintora Picker")
 key_to "$notice" Return
 wait_window_gone "$notice"
 answer_file_dialog "$(wait_other_window "$MAIN_WIN")" "$EDITOR"
-wait_file "$CALLS" 2
+wait_file "$CALLS" 2 || die "the editor chosen in the dialog was not started"
 
 sleep 0.3
 screenshot "$WORK/board.rgb"
@@ -144,18 +142,14 @@ expect_eq "SPfad" "$(ini_value "$SETTINGS" Data SPfad)" "$SCHEMES"
 window=$(client_pixel "$WORK/board.rgb" 354 300)
 n=1
 for colour in "$PICK1" "$PICK3"; do
-    # shellcheck disable=SC2046
-    expect_eq "slot $n face" "$(client_pixel "$WORK/board.rgb" $(slot_face $n))" "$colour"
-    # shellcheck disable=SC2046
-    expect_eq "slot $n frame" "$(client_pixel "$WORK/board.rgb" $(slot_frame $n))" \
+    expect_eq "slot $n face" "$(slot_pixel "$WORK/board.rgb" $n face)" "$colour"
+    expect_eq "slot $n frame" "$(slot_pixel "$WORK/board.rgb" $n frame)" \
         "$(darkened "$colour")"
     n=$((n + 1))
 done
 for ((n = 3; n <= 16; n++)); do
-    # shellcheck disable=SC2046
-    expect_eq "empty slot $n face" "$(client_pixel "$WORK/board.rgb" $(slot_face $n))" "$window"
-    # shellcheck disable=SC2046
-    expect_eq "empty slot $n frame" "$(client_pixel "$WORK/board.rgb" $(slot_frame $n))" "$window"
+    expect_eq "empty slot $n face" "$(slot_pixel "$WORK/board.rgb" $n face)" "$window"
+    expect_eq "empty slot $n frame" "$(slot_pixel "$WORK/board.rgb" $n frame)" "$window"
 done
 
 # --- second session: the remembered folders and editor are used ---
@@ -164,20 +158,27 @@ use_main_window "$(wait_window "$TITLE")"
 
 # A bare name can only be found in the remembered picture folder.
 load_picture "second.jpg"
+if find_window "Tintora Picker" 0.5 >/dev/null; then
+    die "second.jpg was not found: the open dialog did not start in OPfad"
+fi
 measure_picture_origin "$(decoded_pixel "$WORK/second.ppm" 0 0)"
 want=$(decoded_pixel "$WORK/second.ppm" 100 20)
 point_at 100 20
 xdotool click 1
-# shellcheck disable=SC2046
-expect_eq "pick from second.jpg" "$(wait_client_pixel $(slot_face 1) "$want")" "$want"
+expect_eq "pick from second.jpg" "$(wait_slot_pixel 1 face "$want")" "$want"
 
 click_at 54 15
 answer_file_dialog "$(wait_other_window "$MAIN_WIN")" "again"
-wait_file "$SCHEMES/again.tno"
+wait_file "$SCHEMES/again.tno" || die "a bare name in the save dialog did not land in SPfad"
 
 # Known editor: no question, the editor starts straight away.
 click_at 93 15
-wait_file "$CALLS" 4
+if ! wait_file "$CALLS" 4; then
+    if find_window "Tintora Picker" 0.5 >/dev/null; then
+        die "the second start asked for the editor again instead of using TNO"
+    fi
+    die "the second start did not start the remembered editor"
+fi
 expect_eq "editor arguments, second start" "$(tail -n 2 "$CALLS")" "1
 $temp/farbschema.tno"
 expect_eq "dialogs shown by the second hand-off" \

@@ -5,6 +5,7 @@
 # Needs IMGPICKER (the built program) and IMGPICKER_DECODE (the decode tool) in the
 # environment. X11_KEEP=1 keeps the work folder (screenshots, logs) for a look afterwards.
 
+# shellcheck disable=SC2034  # what is set here is read by the tests that source this file
 set -euo pipefail
 
 for tool in Xvfb xdotool xdpyinfo xwininfo import convert cjpeg timeout; do
@@ -176,7 +177,9 @@ wait_other_window()
     local main=$1 limit=${2:-10} i id
     for ((i = 0; i < limit * 10; i++)); do
         for id in $(xdotool search --all --onlyvisible --pid "$PROGRAM_PID" --name '.' 2>/dev/null); do
-            if [[ $id != "$main" ]]; then
+            # Tooltips and completion lists are override-redirect windows, never dialogs.
+            if [[ $id != "$main" ]] &&
+                ! xwininfo -id "$id" | grep -q 'Override Redirect State: yes'; then
                 printf '%s\n' "$id"
                 return 0
             fi
@@ -298,6 +301,40 @@ wait_client_pixel()
     printf '%s\n' "$got"
 }
 
+# The board in client coordinates. A slot's (1-16) face is 51x51 inside its 56x56 frame;
+# the frame's colour shows in the two pixels between its 1 px border and the face.
+# slot_place N face|frame: sets SLOT_X SLOT_Y to the face's centre or a point of that ring.
+slot_place()
+{
+    local column=$((($1 - 1) % 4)) row=$((($1 - 1) / 4))
+    SLOT_Y=$((153 + 60 * row + 25))
+    case $2 in
+    face) SLOT_X=$((363 + 60 * column + 25)) ;;
+    frame) SLOT_X=$((361 + 60 * column)) ;;
+    *) die "slot_place: no part $2" ;;
+    esac
+}
+
+# slot_pixel FILE N face|frame: "R G B" there in a screenshot.
+slot_pixel()
+{
+    slot_place "$2" "$3"
+    client_pixel "$1" "$SLOT_X" "$SLOT_Y"
+}
+
+# wait_slot_pixel N face|frame "R G B": as wait_client_pixel.
+wait_slot_pixel()
+{
+    slot_place "$1" "$2"
+    wait_client_pixel "$SLOT_X" "$SLOT_Y" "$3"
+}
+
+click_slot()
+{
+    slot_place "$1" face
+    click_at "$SLOT_X" "$SLOT_Y"
+}
+
 # darkened "R G B": the preview frame's colour, each channel losing 15 % truncated.
 darkened()
 {
@@ -373,15 +410,21 @@ blocks_picture()
 }
 
 # measure_picture_origin "R G B": sets PIC_X PIC_Y to the client coordinates at which the
-# picture's top-left pixel (of that colour) shows, inside the picture box's frame.
+# picture's top-left pixel (of that colour) shows, inside the picture box's frame. The
+# dialog closes before the picture is decoded and painted, so this waits for it.
 measure_picture_origin()
 {
-    local corner=$1 shot=$WORK/origin.rgb k
-    screenshot "$shot"
-    PIC_X= PIC_Y=
-    for ((k = 0; k <= 8; k++)); do
-        [[ -z $PIC_X && $(client_pixel "$shot" "$k" 49) == "$corner" ]] && PIC_X=$k
-        [[ -z $PIC_Y && $(client_pixel "$shot" 16 $((33 + k))) == "$corner" ]] && PIC_Y=$((33 + k))
+    local corner=$1 shot=$WORK/origin.rgb k tries
+    for ((tries = 0; tries < 30; tries++)); do
+        screenshot "$shot"
+        PIC_X='' PIC_Y=''
+        for ((k = 0; k <= 8; k++)); do
+            [[ -z $PIC_X && $(client_pixel "$shot" "$k" 49) == "$corner" ]] && PIC_X=$k
+            [[ -z $PIC_Y && $(client_pixel "$shot" 16 $((33 + k))) == "$corner" ]] &&
+                PIC_Y=$((33 + k))
+        done
+        [[ -n $PIC_X && -n $PIC_Y ]] && return 0
+        sleep 0.1
     done
-    [[ -n $PIC_X && -n $PIC_Y ]] || die "the picture's corner ($corner) is not shown in the picture box"
+    die "the picture's corner ($corner) is not shown in the picture box"
 }

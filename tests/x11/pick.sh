@@ -5,8 +5,6 @@
 # Client coordinates of what the checks read.
 PREVIEW_FACE=(478 84)
 PREVIEW_FRAME=(361 84) # inside the frame's 1 px border, left of the face
-slot_face() { echo $((363 + 60 * (($1 - 1) % 4) + 25)) $((153 + 60 * (($1 - 1) / 4) + 25)); }
-slot_frame() { echo $((361 + 60 * (($1 - 1) % 4))) $((153 + 60 * (($1 - 1) / 4) + 25)); }
 
 # check_preview WHAT "R G B"
 check_preview()
@@ -23,10 +21,8 @@ check_slot()
 {
     local want_frame
     want_frame=$(darkened "$3")
-    # shellcheck disable=SC2046
-    expect_eq "$2: slot $1 face" "$(wait_client_pixel $(slot_face "$1") "$3")" "$3"
-    # shellcheck disable=SC2046
-    expect_eq "$2: slot $1 frame" "$(wait_client_pixel $(slot_frame "$1") "$want_frame")" \
+    expect_eq "$2: slot $1 face" "$(wait_slot_pixel "$1" face "$3")" "$3"
+    expect_eq "$2: slot $1 frame" "$(wait_slot_pixel "$1" frame "$want_frame")" \
         "$want_frame"
 }
 
