@@ -178,8 +178,8 @@ wait_other_window()
     for ((i = 0; i < limit * 10; i++)); do
         for id in $(xdotool search --all --onlyvisible --pid "$PROGRAM_PID" --name '.' 2>/dev/null); do
             # Tooltips and completion lists are override-redirect windows, never dialogs.
-            if [[ $id != "$main" ]] &&
-                ! xwininfo -id "$id" | grep -q 'Override Redirect State: yes'; then
+            if [[ $id != "$main" &&
+                $(xwininfo -id "$id" 2>/dev/null) != *"Override Redirect State: yes"* ]]; then
                 printf '%s\n' "$id"
                 return 0
             fi
