@@ -1,0 +1,88 @@
+#!/bin/bash
+# Time from process start until the main window is mapped, for imgpicker and for a bare
+# Qt Widgets window, on a private Xvfb server. Target: imgpicker <= 1.3 x the bare window.
+# usage: bench/startup-bench.sh [BUILD_DIR] [RUNS]
+set -euo pipefail
+
+build=${1:-build}
+runs=${2:-15}
+picker="$build/src/imgpicker"
+minimal="$build/bench/imgpicker-minimal-window"
+for tool in "$picker" "$minimal" Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
+done
+
+tmp=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# The program keeps its settings beside itself when it can, so a copy in the scratch
+# folder starts from defaults and leaves no trace; HOME and XDG folders point there too.
+cp "$picker" "$minimal" "$tmp/"
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_CACHE_HOME=$tmp/home/.cache
+export XDG_RUNTIME_DIR=$tmp/runtime
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+
+# -displayfd lets the server pick a free display number itself.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$tmp/display" ] && break
+    sleep 0.05
+done
+[ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(cat "$tmp/display")
+
+# Microseconds from launch until a visible window with this exact title exists.
+# xdotool's own --sync polls only twice a second, so poll here instead.
+time_to_window() {
+    local title=$1
+    shift
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1 &
+    app_pid=$!
+    until xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do
+        kill -0 "$app_pid" 2>/dev/null || { echo "$1 exited early" >&2; exit 1; }
+        sleep 0.002
+    done
+    end=$(date +%s%N)
+    kill "$app_pid"
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=
+    echo $(( (end - start) / 1000 ))
+}
+
+median() { sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
+
+# One warm-up of each so that neither pays for a cold disk cache.
+time_to_window "Korvalin Tintora Picker.*" "$tmp/imgpicker" >/dev/null
+time_to_window "Minimal Window" "$tmp/imgpicker-minimal-window" >/dev/null
+
+: >"$tmp/picker"
+: >"$tmp/minimal"
+for i in $(seq "$runs"); do
+    # Alternating the order keeps load from other processes from favouring either side.
+    if (( i % 2 )); then
+        time_to_window "Korvalin Tintora Picker.*" "$tmp/imgpicker" >>"$tmp/picker"
+        time_to_window "Minimal Window" "$tmp/imgpicker-minimal-window" >>"$tmp/minimal"
+    else
+        time_to_window "Minimal Window" "$tmp/imgpicker-minimal-window" >>"$tmp/minimal"
+        time_to_window "Korvalin Tintora Picker.*" "$tmp/imgpicker" >>"$tmp/picker"
+    fi
+done
+
+picker_ms=$(median <"$tmp/picker")
+minimal_ms=$(median <"$tmp/minimal")
+awk -v p="$picker_ms" -v m="$minimal_ms" -v n="$runs" 'BEGIN {
+    printf "runs %d, median time to mapped window: imgpicker %.1f ms, minimal window %.1f ms, ratio %.2f (target <= 1.30)\n",
+        n, p / 1000, m / 1000, p / m
+}'
