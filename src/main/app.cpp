@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWindow>
 
 bool GrafikGeladen = false;
 int Marke = 1;
@@ -190,17 +191,15 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     // The window sees every key before the control that has the focus, once per key:
     // the event is first delivered to the focus widget, later to its parents.
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto *widget = static_cast<QWidget *>(watched);
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-        if (widget == target && widget->window() == this) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            RunHandler(dialogs(), [&] { FormKeyDown(key->key()); });
-            if (key->matches(QKeySequence::Paste))
-                Run(&TForm1::PastePicture);
-            else if (key->matches(QKeySequence::Copy) && widget != Memo1)
-                Run(&TForm1::CopyMarkedColour);
-        }
+    // Keys reach the window before any of its controls, and each key exactly once, so the
+    // window's key handler sees them all ahead of the control that has the focus.
+    if (event->type() == QEvent::KeyPress && watched == windowHandle()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        RunHandler(dialogs(), [&] { FormKeyDown(key->key()); });
+        if (key->matches(QKeySequence::Paste))
+            Run(&TForm1::PastePicture);
+        else if (key->matches(QKeySequence::Copy) && QApplication::focusWidget() != Memo1)
+            Run(&TForm1::CopyMarkedColour);
     } else if (event->type() == QEvent::ToolTip && watched->parent() == this) {
         const QString hint = HintAt(static_cast<QWidget *>(watched));
         if (!hint.isEmpty()) {

@@ -63,15 +63,14 @@ void ColourHintsTest::copyPutsMarkedColourOnClipboard()
     form.FarbschemaClick(f.Element(2, 1));
     QApplication::clipboard()->setText(QStringLiteral("vorher"));
 
-    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
-    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(form.windowHandle(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("#123456"));
     QCOMPARE(form.Shape1->Pen().Style, psDot);
 
     // The mark on an empty slot copies nothing.
     Marke = 2;
     QApplication::clipboard()->setText(QStringLiteral("vorher"));
-    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(form.windowHandle(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("vorher"));
 }
 

@@ -25,6 +25,7 @@ private slots:
     void helpTextExact();
     void helpShownAndHidden();
     void windowSeesKeysBeforeFocusedControl();
+    void oneDeleteAsksOnceEvenWhenFocusMoves();
     void exitButtonClosesAndWritesSettings();
 };
 
@@ -221,13 +222,31 @@ void MainWindowTest::windowSeesKeysBeforeFocusedControl()
     QTRY_COMPARE(QApplication::focusWidget(), form.Memo1);
 
     f.dialogs.confirmAnswers << false;
-    QTest::keyClick(form.Memo1, Qt::Key_Delete);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Delete);
     QCOMPARE(f.dialogs.questions,
              QStringList{QStringLiteral("Wollen Sie den markierten Eintrag löschen?")});
 
     // The key still reaches the text box.
-    QTest::keyClick(form.Memo1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form.windowHandle(), Qt::Key_A, Qt::ControlModifier);
     QVERIFY(form.Memo1->textCursor().hasSelection());
+    QCOMPARE(f.dialogs.questions.size(), 1);
+}
+
+void MainWindowTest::oneDeleteAsksOnceEvenWhenFocusMoves()
+{
+    FormFixture f;
+    TForm1 &form = f.Create();
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.ScrollBox1->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form.ScrollBox1);
+
+    // A real box takes the focus away while it is open; the key that opened it then travels
+    // on to the window, which must not take it for a second key.
+    f.dialogs.duringQuestion = [] { QApplication::focusWidget()->clearFocus(); };
+    f.dialogs.confirmAnswers << true << true;
+    QTest::keyClick(form.windowHandle(), Qt::Key_Delete);
     QCOMPARE(f.dialogs.questions.size(), 1);
 }
 

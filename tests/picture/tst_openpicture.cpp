@@ -243,8 +243,7 @@ void OpenPictureTest::pasteLoadsClipboardImage()
     form.Image1MouseDown(0, 0);
     form.FarbschemaClick(f.Element(2, 1));
 
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_V,
-                    Qt::ControlModifier);
+    QTest::keyClick(form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
     QVERIFY(GrafikGeladen);
     QCOMPARE(form.Image1->picture().size(), QSize(30, 20));
     QCOMPARE(form.Image1->pixel(5, 5), qRgb(200, 100, 50));

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // Answers the program's boxes and file dialogs from a script and records what was shown.
@@ -16,6 +17,8 @@ public:
     bool Confirm(const QString &text) override
     {
         questions << text;
+        if (duringQuestion)
+            duringQuestion();
         if (confirmAnswers.isEmpty()) {
             unanswered << text;
             return false;
@@ -36,6 +39,7 @@ public:
     }
 
     QList<bool> confirmAnswers;
+    std::function<void()> duringQuestion; // what a real modal box does to the window meanwhile
     QList<std::optional<QString>> fileAnswers;
 
     QStringList messages;
