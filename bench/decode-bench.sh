@@ -58,3 +58,7 @@ for name in baseline progressive grey; do
 done
 echo "(median of $runs runs each; file sizes:" \
     "$(stat -c '%n=%s' "$tmp"/*.jpg | sed "s|$tmp/||" | tr '\n' ' '))"
+
+# A pointer move must cost the same over this picture as over a tiny one.
+echo
+QT_QPA_PLATFORM=offscreen "$build/bench/imgpicker-pointermove" 3000 2>/dev/null
