@@ -1,6 +1,7 @@
 #include "picture/jpegdecoder.h"
 #include "picture/pictureloader.h"
 #include "platform/error.h"
+#include "support/files.h"
 
 #include <QFile>
 #include <QProcess>
@@ -33,19 +34,6 @@ QImage SourcePicture()
         }
     }
     return image;
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Rewrites the frame size in the first SOF segment, leaving the tiny body as it is.
@@ -136,31 +124,31 @@ void TestPictureLoader::initTestCase()
     runTool(cjpeg_, {"-quality", "85", "-grayscale", "-progressive", "-outfile",
                      path("greyprog.jpg"), source});
 
-    const QByteArray base = ReadFile(path("base.jpg"));
-    const QByteArray prog = ReadFile(path("prog.jpg"));
-    WriteFile(path("base-cut.jpg"), base.left(base.size() * 6 / 10));
-    WriteFile(path("prog-cut.jpg"), prog.left(prog.size() * 4 / 10));
-    WriteFile(path("copy.jpeg"), base);
-    WriteFile(path("copy.wmf"), base);
-    WriteFile(path("noextension"), base);
-    WriteFile(path("photo.bmp.jpg"), base);
-    WriteFile(path("many-scans.jpg"), WithRepeatedLastScan(prog, 1100));
-    WriteFile(path("huge.jpg"), WithFrameSize(base, 60000, 60000));
-    WriteFile(path("huge-prog.jpg"), WithFrameSize(prog, 60000, 60000));
-    WriteFile(path("large-prog.jpg"), WithFrameSize(prog, 20000, 15000));
-    WriteFile(path("not-a-jpeg.jpg"), "GIF89a this is no JPEG at all");
-    WriteFile(path("empty.jpg"), {});
+    const QByteArray base = ReadBytes(path("base.jpg"));
+    const QByteArray prog = ReadBytes(path("prog.jpg"));
+    WriteBytes(path("base-cut.jpg"), base.left(base.size() * 6 / 10));
+    WriteBytes(path("prog-cut.jpg"), prog.left(prog.size() * 4 / 10));
+    WriteBytes(path("copy.jpeg"), base);
+    WriteBytes(path("copy.wmf"), base);
+    WriteBytes(path("noextension"), base);
+    WriteBytes(path("photo.bmp.jpg"), base);
+    WriteBytes(path("many-scans.jpg"), WithRepeatedLastScan(prog, 1100));
+    WriteBytes(path("huge.jpg"), WithFrameSize(base, 60000, 60000));
+    WriteBytes(path("huge-prog.jpg"), WithFrameSize(prog, 60000, 60000));
+    WriteBytes(path("large-prog.jpg"), WithFrameSize(prog, 20000, 15000));
+    WriteBytes(path("not-a-jpeg.jpg"), "GIF89a this is no JPEG at all");
+    WriteBytes(path("empty.jpg"), {});
 
     QVERIFY(SourcePicture().save(path("FOTO.BMP"), "BMP"));
     QVERIFY(SourcePicture().convertToFormat(QImage::Format_Indexed8).save(path("indexed.bmp")));
     QVERIFY(SourcePicture().save(path("bitmap-named.jpg"), "BMP"));
-    QByteArray hugeBitmap = ReadFile(path("FOTO.BMP"));
+    QByteArray hugeBitmap = ReadBytes(path("FOTO.BMP"));
     qToLittleEndian<qint32>(60000, hugeBitmap.data() + 18);
     qToLittleEndian<qint32>(60000, hugeBitmap.data() + 22);
-    WriteFile(path("huge.bmp"), hugeBitmap);
-    WriteFile(path("damaged.bmp"), ReadFile(path("FOTO.BMP")).left(30));
-    WriteFile(path("garbage.bmp"), "definitely not a bitmap");
-    WriteFile(path("jpeg-named.bmp"), base);
+    WriteBytes(path("huge.bmp"), hugeBitmap);
+    WriteBytes(path("damaged.bmp"), ReadBytes(path("FOTO.BMP")).left(30));
+    WriteBytes(path("garbage.bmp"), "definitely not a bitmap");
+    WriteBytes(path("jpeg-named.bmp"), base);
     QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("folder.jpg")));
 }
 
@@ -293,18 +281,18 @@ void TestPictureLoader::memoryEstimate()
     QFETCH(QString, file);
     QFETCH(qint64, atLeast);
     QFETCH(bool, fits);
-    const qint64 needed = JpegDecodeMemory(ReadFile(path(file)));
+    const qint64 needed = JpegDecodeMemory(ReadBytes(path(file)));
     QVERIFY2(needed >= atLeast, qPrintable(QString::number(needed)));
     QCOMPARE(needed <= kPictureMemoryLimit, fits);
 }
 
 void TestPictureLoader::bytesDecodeLikeFiles()
 {
-    QCOMPARE(DecodePictureBytes(ReadFile(path("prog.jpg")), false),
+    QCOMPARE(DecodePictureBytes(ReadBytes(path("prog.jpg")), false),
              LoadPictureFile(path("prog.jpg")));
-    QCOMPARE(DecodePictureBytes(ReadFile(path("FOTO.BMP")), true),
+    QCOMPARE(DecodePictureBytes(ReadBytes(path("FOTO.BMP")), true),
              LoadPictureFile(path("FOTO.BMP")));
-    QVERIFY_THROWS_EXCEPTION(EImgError, DecodePictureBytes(ReadFile(path("base.jpg")), true));
+    QVERIFY_THROWS_EXCEPTION(EImgError, DecodePictureBytes(ReadBytes(path("base.jpg")), true));
 }
 
 QTEST_GUILESS_MAIN(TestPictureLoader)

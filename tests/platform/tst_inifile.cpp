@@ -1,5 +1,6 @@
 #include "platform/error.h"
 #include "platform/inifile.h"
+#include "support/files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,25 +9,6 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
-
-namespace {
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-} // namespace
 
 class TestIniFile : public QObject {
     Q_OBJECT

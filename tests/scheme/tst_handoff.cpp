@@ -1,5 +1,6 @@
 #include "picture/timage.h"
 #include "platform/launcher.h"
+#include "support/files.h"
 #include "support/formfixture.h"
 
 #include <QDir>
@@ -25,12 +26,6 @@ public:
 private:
     QByteArray old_;
 };
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 

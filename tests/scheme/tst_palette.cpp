@@ -1,4 +1,5 @@
 #include "picture/timage.h"
+#include "support/files.h"
 #include "support/formfixture.h"
 
 #include <QFile>
@@ -8,19 +9,6 @@
 using Picks = QList<QPair<int, QRgb>>;
 
 namespace {
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Picks one colour into the given slot.
 void Pick(TForm1 &form, int slot, QRgb colour)

@@ -1,24 +1,8 @@
+#include "support/files.h"
 #include "support/formfixture.h"
 
 #include <QFile>
 #include <QTest>
-
-namespace {
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
 
 class SettingsTest : public QObject {
     Q_OBJECT
