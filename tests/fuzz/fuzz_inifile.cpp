@@ -114,10 +114,7 @@ class Model {
 public:
     explicit Model(const QString &path) : original_(path) {}
 
-    void Write(const Entry &entry, const QString &expected)
-    {
-        written_.append({entry, expected});
-    }
+    void Write(const Entry &entry, const QString &expected) { written_.append({entry, expected}); }
 
     QString Expected(const Entry &entry) const
     {

@@ -19,8 +19,8 @@ constexpr qint64 kFuzzMemoryBudget = qint64(256) << 20;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-                                                     qsizetype(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     try {
         if (JpegDecodeMemory(bytes) > kFuzzMemoryBudget)
             return 0;
