@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +14,9 @@
 namespace {
 
 // The loader accepts bitmaps up to the program's 4 GB limit, which is more than a
-// fuzzing process may hold; larger claims are the size check's business, not ours.
-constexpr qint64 kFuzzMemoryBudget = qint64(256) << 20;
+// fuzzing process may hold; larger claims are the size check's business, not ours, and
+// small pictures keep the fuzzer fast.
+constexpr qint64 kFuzzMemoryBudget = qint64(64) << 20;
 
 bool FitsBudget(const QByteArray &bytes)
 {
@@ -26,7 +28,17 @@ bool FitsBudget(const QByteArray &bytes)
     return qint64(size.width()) * size.height() * 4 <= kFuzzMemoryBudget;
 }
 
+void IgnoreMessage(QtMsgType, const QMessageLogContext &, const QString &)
+{}
+
 } // namespace
+
+// Qt warns about every broken file it reads; that would flood the log and slow each run.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    qInstallMessageHandler(IgnoreMessage);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,10 +13,21 @@
 namespace {
 
 // The decoder accepts pictures up to the program's 4 GB limit, which is more than a
-// fuzzing process may hold; larger claims are the size check's business, not ours.
-constexpr qint64 kFuzzMemoryBudget = qint64(256) << 20;
+// fuzzing process may hold; larger claims are the size check's business, not ours, and
+// small pictures keep the fuzzer fast.
+constexpr qint64 kFuzzMemoryBudget = qint64(16) << 20;
+
+void IgnoreMessage(QtMsgType, const QMessageLogContext &, const QString &)
+{}
 
 } // namespace
+
+// Qt warns about every broken file it reads; that would flood the log and slow each run.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    qInstallMessageHandler(IgnoreMessage);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
