@@ -41,6 +41,9 @@ struct Job {
     unsigned char *pixels;
     qsizetype bytesPerLine;
     int failCode;
+    // The quantiser's grey levels, copied out before libjpeg frees its colour map.
+    int greyLevels[256];
+    int greyLevelCount;
 };
 
 void TrapError(j_common_ptr common)
@@ -142,6 +145,11 @@ bool DecodeRows(Job *job)
             rows[i] = job->pixels + (first + i) * job->bytesPerLine;
         jpeg_read_scanlines(cinfo, rows, JDIMENSION(count));
     }
+    if (job->grey) {
+        job->greyLevelCount = std::min(cinfo->actual_number_of_colors, 256);
+        for (int i = 0; i < job->greyLevelCount; ++i)
+            job->greyLevels[i] = cinfo->colormap[0][i];
+    }
     jpeg_finish_decompress(cinfo);
     return true;
 }
@@ -201,11 +209,9 @@ QImage DecodeJpeg(const QByteArray &bytes)
         ThrowJpegError(job);
 
     if (job.grey) {
-        QList<QRgb> table(job.cinfo.actual_number_of_colors);
-        for (int i = 0; i < job.cinfo.actual_number_of_colors; ++i) {
-            const int level = job.cinfo.colormap[0][i];
-            table[i] = qRgb(level, level, level);
-        }
+        QList<QRgb> table(job.greyLevelCount);
+        for (int i = 0; i < job.greyLevelCount; ++i)
+            table[i] = qRgb(job.greyLevels[i], job.greyLevels[i], job.greyLevels[i]);
         image.setColorTable(table);
     }
     return image;
