@@ -16,8 +16,8 @@ tmp=$(mktemp -d)
 xvfb_pid=
 app_pid=
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -31,8 +31,10 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 
-# -displayfd lets the server pick a free display number itself.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>/dev/null &
+# -displayfd lets the server pick a free display number itself. Without -noreset the
+# server resets whenever its last client leaves, and a program starting just then fails.
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" \
+    </dev/null >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$tmp/display" ] && break
@@ -48,10 +50,14 @@ time_to_window() {
     shift
     local start end
     start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 &
+    "$@" >/dev/null 2>"$tmp/stderr" &
     app_pid=$!
     until xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do
-        kill -0 "$app_pid" 2>/dev/null || { echo "$1 exited early" >&2; exit 1; }
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            echo "$1 exited before its window appeared:" >&2
+            cat "$tmp/stderr" >&2
+            exit 1
+        fi
         sleep 0.002
     done
     end=$(date +%s%N)
