@@ -173,8 +173,12 @@ QString TIniFile::ReadString(const QString &section, const QString &key,
 
 void TIniFile::EnsureLineBreak(qsizetype index)
 {
-    if (index >= 0 && index < lines_.size() && !HasLineEnd(lines_[index]))
-        lines_[index].append(kNewLine);
+    if (index < 0 || index >= lines_.size() || HasLineEnd(lines_[index]))
+        return;
+    // A last line that already ends in a lone CR only lacks its LF; another CR would
+    // become part of the line's value.
+    QByteArray &line = lines_[index];
+    line.append(line.endsWith('\r') ? QByteArrayView("\n") : QByteArrayView(kNewLine));
 }
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)

@@ -169,6 +169,14 @@ void TestIniFile::update_data()
         << QByteArray("[A]\r\nx=1") << "A"
         << "z"
         << "3" << QByteArray("[A]\r\nx=1\r\nz=3\r\n");
+    QTest::newRow("missing key after a last line ending in a lone CR")
+        << QByteArray("[A]\r\nk=\"v\"\r") << "A"
+        << "z"
+        << "3" << QByteArray("[A]\r\nk=\"v\"\r\nz=3\r\n");
+    QTest::newRow("missing section after a header ending in a lone CR")
+        << QByteArray("[X\r") << "B"
+        << "y"
+        << "2" << QByteArray("[X\r\n[B]\r\ny=2\r\n");
     QTest::newRow("missing section appended without blank line")
         << QByteArray("[A]\r\nx=1\r\n\r\n") << "B"
         << "y"
