@@ -1,15 +1,10 @@
-#include "picture/pictureloader.h"
-#include "platform/error.h"
+#include "picturecheck.h"
 
 #include <QBuffer>
-#include <QByteArray>
-#include <QImage>
 #include <QImageReader>
-#include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -28,15 +23,11 @@ bool FitsBudget(const QByteArray &bytes)
     return qint64(size.width()) * size.height() * 4 <= kFuzzMemoryBudget;
 }
 
-void IgnoreMessage(QtMsgType, const QMessageLogContext &, const QString &)
-{}
-
 } // namespace
 
-// Qt warns about every broken file it reads; that would flood the log and slow each run.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    qInstallMessageHandler(IgnoreMessage);
+    SilenceQt();
     return 0;
 }
 
@@ -44,17 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (!FitsBudget(bytes))
-        return 0;
-    try {
-        const QImage image = DecodePictureBytes(bytes, true);
-        if (image.isNull() || image.width() <= 0 || image.height() <= 0)
-            std::abort();
-        volatile QRgb last = image.pixel(image.width() - 1, image.height() - 1);
-        (void)last;
-    } catch (const EImgError &error) {
-        if (error.message().isEmpty())
-            std::abort();
-    }
+    if (FitsBudget(bytes))
+        DecodeAndCheck(bytes, true);
     return 0;
 }

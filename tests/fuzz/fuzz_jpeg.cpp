@@ -1,14 +1,9 @@
 #include "picture/jpegdecoder.h"
-#include "picture/pictureloader.h"
+#include "picturecheck.h"
 #include "platform/error.h"
-
-#include <QByteArray>
-#include <QImage>
-#include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -17,15 +12,20 @@ namespace {
 // small pictures keep the fuzzer fast.
 constexpr qint64 kFuzzMemoryBudget = qint64(16) << 20;
 
-void IgnoreMessage(QtMsgType, const QMessageLogContext &, const QString &)
-{}
+bool FitsBudget(const QByteArray &bytes)
+{
+    try {
+        return JpegDecodeMemory(bytes) <= kFuzzMemoryBudget;
+    } catch (const EImgError &) {
+        return true; // the decode will fail the same way
+    }
+}
 
 } // namespace
 
-// Qt warns about every broken file it reads; that would flood the log and slow each run.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    qInstallMessageHandler(IgnoreMessage);
+    SilenceQt();
     return 0;
 }
 
@@ -33,21 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    try {
-        if (JpegDecodeMemory(bytes) > kFuzzMemoryBudget)
-            return 0;
-        const QImage image = DecodePictureBytes(bytes, false);
-        // A decode that claims success must hand over a whole, usable picture.
-        if (image.isNull() || image.width() <= 0 || image.height() <= 0)
-            std::abort();
-        if (image.format() == QImage::Format_Indexed8 && image.colorCount() == 0)
-            std::abort();
-        // Touch the last pixel so a short pixel buffer shows up under ASan.
-        volatile QRgb last = image.pixel(image.width() - 1, image.height() - 1);
-        (void)last;
-    } catch (const EImgError &error) {
-        if (error.message().isEmpty())
-            std::abort();
-    }
+    if (FitsBudget(bytes))
+        DecodeAndCheck(bytes, false);
     return 0;
 }
