@@ -5,22 +5,11 @@
 
 namespace {
 
+// The two system colours the program uses: the button face, which is also the window's
+// colour, and the workspace behind a picture.
 QPalette::ColorRole RoleOfSystemColor(int index)
 {
-    switch (index) {
-    case 5: // window background
-        return QPalette::Base;
-    case 8: // window text
-        return QPalette::Text;
-    case 12: // application workspace, the area behind a picture
-        return QPalette::Mid;
-    case 13: // highlight
-        return QPalette::Highlight;
-    case 15: // button face, the colour of the main window
-        return QPalette::Button;
-    default:
-        return QPalette::Window;
-    }
+    return index == 12 ? QPalette::Mid : QPalette::Button;
 }
 
 } // namespace

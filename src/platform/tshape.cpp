@@ -9,12 +9,6 @@ TShape::TShape(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TShape::SetPen(const TPen &pen)
-{
-    pen_ = pen;
-    update();
-}
-
 void TShape::SetPenStyle(TPenStyle style, int width)
 {
     pen_.Style = style;

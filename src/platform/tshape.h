@@ -20,7 +20,6 @@ public:
     explicit TShape(QWidget *parent = nullptr);
 
     const TPen &Pen() const { return pen_; }
-    void SetPen(const TPen &pen);
     void SetPenStyle(TPenStyle style, int width);
     void SetPenColor(TColor color);
 

@@ -52,10 +52,8 @@ void ColourHintsTest::hintsOnlyOverColours()
 void ColourHintsTest::copyPutsMarkedColourOnClipboard()
 {
     FormFixture f;
-    TForm1 &form = f.Create();
-    form.show();
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    TForm1 &form = f.CreateActive();
+    QVERIFY(QApplication::activeWindow() == &form);
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(qRgb(18, 52, 86));
     form.Image1->setPicture(image);

@@ -3,9 +3,6 @@
 #include <QBuffer>
 #include <QImageReader>
 
-#include <cstddef>
-#include <cstdint>
-
 namespace {
 
 // The loader accepts bitmaps up to the program's 4 GB limit, which is more than a
@@ -25,17 +22,7 @@ bool FitsBudget(const QByteArray &bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    SilenceQt();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (FitsBudget(bytes))
-        DecodeAndCheck(bytes, true);
-    return 0;
+    return FuzzPicture(data, size, true, FitsBudget);
 }

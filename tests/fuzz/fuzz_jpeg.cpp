@@ -2,9 +2,6 @@
 #include "picturecheck.h"
 #include "platform/error.h"
 
-#include <cstddef>
-#include <cstdint>
-
 namespace {
 
 // The decoder accepts pictures up to the program's 4 GB limit, which is more than a
@@ -23,17 +20,7 @@ bool FitsBudget(const QByteArray &bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    SilenceQt();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (FitsBudget(bytes))
-        DecodeAndCheck(bytes, false);
-    return 0;
+    return FuzzPicture(data, size, false, FitsBudget);
 }

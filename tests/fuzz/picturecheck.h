@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QtGlobal>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 // What the picture fuzz targets share: quiet Qt, and the promise every decode keeps.
@@ -36,4 +38,21 @@ inline void DecodeAndCheck(const QByteArray &bytes, bool isBitmap)
         if (error.message().isEmpty())
             std::abort();
     }
+}
+
+// One fuzz input: decoded and checked when the picture it claims fits the fuzzer's memory.
+inline int FuzzPicture(const uint8_t *data, size_t size, bool isBitmap,
+                       bool (*fitsBudget)(const QByteArray &))
+{
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (fitsBudget(bytes))
+        DecodeAndCheck(bytes, isBitmap);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    SilenceQt();
+    return 0;
 }

@@ -213,10 +213,8 @@ void MainWindowTest::helpShownAndHidden()
 void MainWindowTest::windowSeesKeysBeforeFocusedControl()
 {
     FormFixture f;
-    TForm1 &form = f.Create();
-    form.show();
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    TForm1 &form = f.CreateActive();
+    QVERIFY(QApplication::activeWindow() == &form);
     form.ToolButton8->click();
     form.Memo1->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), form.Memo1);
@@ -235,10 +233,8 @@ void MainWindowTest::windowSeesKeysBeforeFocusedControl()
 void MainWindowTest::oneDeleteAsksOnceEvenWhenFocusMoves()
 {
     FormFixture f;
-    TForm1 &form = f.Create();
-    form.show();
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    TForm1 &form = f.CreateActive();
+    QVERIFY(QApplication::activeWindow() == &form);
     form.ScrollBox1->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), form.ScrollBox1);
 

@@ -235,10 +235,8 @@ void OpenPictureTest::argumentOpensLikeDropped()
 void OpenPictureTest::pasteLoadsClipboardImage()
 {
     FormFixture f;
-    TForm1 &form = f.Create();
-    form.show();
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    TForm1 &form = f.CreateActive();
+    QVERIFY(QApplication::activeWindow() == &form);
     QApplication::clipboard()->setImage(Filled({30, 20}, qRgb(200, 100, 50)));
     form.Image1MouseDown(0, 0);
     form.FarbschemaClick(f.Element(2, 1));

@@ -5,6 +5,7 @@
 #include "support/scripteddialogs.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 // A main window with scripted dialogs, a settings file in a temporary folder and a
@@ -32,6 +33,17 @@ struct FormFixture {
     {
         form = std::make_unique<TForm1>(services);
         return *form;
+    }
+
+    // Shown and active, so keys reach it as they do from a person at the keyboard.
+    TForm1 &CreateActive()
+    {
+        TForm1 &created = Create();
+        created.show();
+        created.activateWindow();
+        if (!QTest::qWaitForWindowActive(&created))
+            qWarning("the main window did not become active");
+        return created;
     }
 
     TShape *Element(int layer, int number) const { return form->Element(layer, number); }
