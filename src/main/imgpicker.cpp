@@ -1,4 +1,5 @@
 #include "main/app.h"
+#include "main/commandline.h"
 #include "platform/dialogs.h"
 #include "platform/handlerguard.h"
 #include "platform/launcher.h"
@@ -11,6 +12,10 @@
 
 int main(int argc, char *argv[])
 {
+    const CommandLine commandLine(ArgumentsOf(argc, argv));
+    if (commandLine.action() != CommandLine::Action::Run)
+        return commandLine.Report();
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("imgpicker"));
     SetApplicationTitle(QStringLiteral("Tintora Picker"));
@@ -32,9 +37,8 @@ int main(int argc, char *argv[])
     window.show();
 
     // "Open with" from the desktop names one picture; it opens as if dropped.
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() == 2) {
-        const QString picture = arguments.at(1);
+    if (!commandLine.file().isEmpty()) {
+        const QString picture = commandLine.file();
         QTimer::singleShot(0, &window, [&window, picture] {
             RunHandler(window.dialogs(), [&] { window.OpenPictureFile(picture); });
         });

@@ -1,0 +1,158 @@
+#include "main/commandline.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+
+namespace {
+
+// Options Qt itself takes from the command line when the application object is made.
+// They pass through untouched, so "-platform wayland" or "-style fusion" keep working.
+const char *const QtOptionsWithValue[] = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin",     "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "style",         "stylesheet", "session",
+    "display",     "geometry",           "name",          "title",
+};
+const char *const QtFlags[] = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
+
+const QString Usage = QStringLiteral("Aufruf: imgpicker [Optionen] [--] [Bilddatei]");
+
+QString Refusal(const QString &problem)
+{
+    return QStringLiteral("imgpicker: %1\n%2\nAlle Optionen zeigt „imgpicker --help“.\n")
+        .arg(problem, Usage);
+}
+
+// The option as the caller typed it, with its dashes and without any "=value".
+QString AsWritten(const QStringList &arguments, const QString &name)
+{
+    for (const QString &argument : arguments) {
+        const QString bare = argument.section(QLatin1Char('='), 0, 0);
+        if (bare.startsWith(QLatin1Char('-')) &&
+            bare.mid(bare.startsWith(QLatin1String("--")) ? 2 : 1) == name)
+            return bare;
+    }
+    return QStringLiteral("-") + name;
+}
+
+} // namespace
+
+CommandLine::CommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    // Qt's own options are single-dash words ("-platform"), never bundled letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOption(help);
+    parser.addOption(version);
+    for (const char *name : QtOptionsWithValue)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("x")));
+    for (const char *name : QtFlags)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+
+    if (!parser.parse(arguments)) {
+        action_ = Action::Refuse;
+        const QStringList unknown = parser.unknownOptionNames();
+        if (unknown.isEmpty()) {
+            text_ = Refusal(
+                QStringLiteral("Befehlszeile nicht verstanden (%1)").arg(parser.errorText()));
+            return;
+        }
+        const QString option = AsWritten(arguments, unknown.first());
+        QString problem = QStringLiteral("Unbekannte Option „%1“.").arg(option);
+        if (unknown.first().contains(QLatin1Char('.')))
+            problem += QStringLiteral("\nEine Datei, deren Name mit „-“ beginnt, folgt nach "
+                                      "„--“: imgpicker -- %1")
+                           .arg(option);
+        text_ = Refusal(problem);
+        return;
+    }
+    if (parser.isSet(help)) {
+        action_ = Action::ShowHelp;
+        text_ = HelpText();
+        return;
+    }
+    if (parser.isSet(version)) {
+        action_ = Action::ShowVersion;
+        text_ = VersionText();
+        return;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        action_ = Action::Refuse;
+        text_ =
+            Refusal(QStringLiteral("Es kann nur eine Bilddatei geöffnet werden, genannt waren %1.")
+                        .arg(files.size()));
+        return;
+    }
+    file_ = files.value(0);
+}
+
+int CommandLine::Report() const
+{
+    switch (action_) {
+    case Action::Run:
+        return 0;
+    case Action::ShowHelp:
+    case Action::ShowVersion:
+        std::fputs(text_.toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+        return 0;
+    case Action::Refuse:
+        std::fputs(text_.toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+    return 2;
+}
+
+QString CommandLine::VersionText()
+{
+    return QStringLiteral("imgpicker " IMGPICKER_VERSION "\n");
+}
+
+QString CommandLine::HelpText()
+{
+    return Usage + QStringLiteral(R"(
+
+Tintora Picker: Farben aus Bildern (JPEG, BMP) herauspicken und als Farbschema
+speichern oder an Korvalin Tintora übergeben. Eine angegebene Bilddatei wird beim
+Start geöffnet.
+
+Optionen:
+  -h, --help       diese Hilfe zeigen
+  -v, --version    die Versionsnummer zeigen
+  --               alles Folgende ist die Bilddatei, auch wenn ihr Name mit „-“ beginnt
+
+Tastenkürzel:
+  Entf                         markiertes Farbfeld leeren (mit Rückfrage)
+  Strg+C                       Farbe des markierten Feldes als #RRGGBB kopieren
+  Strg+Umschalt+C              alle gefüllten Farbfelder kopieren
+  Strg+V                       Bild oder Farbtext (#RRGGBB) aus der Zwischenablage einfügen
+  Strg+Z                       letzten Schritt rückgängig machen
+  Strg+Y, Strg+Umschalt+Z      rückgängig Gemachtes wiederherstellen
+  Strg+Mausrad                 Bild um den Mauszeiger vergrößern oder verkleinern
+  Strg+Plus, Strg+Minus        Bild um die Mitte vergrößern oder verkleinern
+  Strg+0                       Bild ins Fenster einpassen
+  Strg+1                       Bild in Originalgröße (100 %) zeigen
+  Mausrad                      Bild senkrecht rollen
+  Umschalt+Mausrad             Bild waagerecht rollen
+  Esc                          Laden eines Bildes abbrechen
+  Alt+F4                       Programm beenden
+
+Maus:
+  Klick auf das Bild           Farbe unter dem Mauszeiger ins markierte Feld übernehmen
+  Klick auf ein Farbfeld       Feld markieren, die nächste Farbe ersetzt seine
+  Bilddatei aufs Fenster ziehen   Bild öffnen
+
+Die Einstellungen liegen in tintorapicker.ini neben dem Programm, bei einer
+Installation im System in ~/.config/imgpicker/.
+)");
+}
+
+QStringList ArgumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the program was asked to do at start. Parsed before any window system is
+// touched, so that "--help" and "--version" also work where there is no display.
+class CommandLine {
+public:
+    enum class Action { Run, ShowHelp, ShowVersion, Refuse };
+
+    explicit CommandLine(const QStringList &arguments);
+
+    Action action() const { return action_; }
+    // The picture to open at start; empty when none was named.
+    const QString &file() const { return file_; }
+    // Help, version or error text, ready to print.
+    const QString &text() const { return text_; }
+
+    // Prints the text where it belongs and gives the exit status: 0 for help and
+    // version, 2 for a call the program does not understand.
+    int Report() const;
+
+    static QString HelpText();
+    static QString VersionText();
+
+private:
+    Action action_ = Action::Run;
+    QString file_;
+    QString text_;
+};
+
+// argv as text, decoded the way Qt decodes it for its own use.
+QStringList ArgumentsOf(int argc, char **argv);
