@@ -19,9 +19,17 @@ void TForm1::ToolButton5Click()
     const QString palette = TempPalettePath();
     CheckSafeToReplace(palette);
     PaletteSpeichern(palette);
-    if (!services_.startProgram(TintoraPfad, palette)) {
-        // Forgotten, so that the next use asks again instead of failing for ever.
-        const QString program = TintoraPfad;
+    // A path that fails to start is forgotten, so that the next use asks again instead
+    // of failing for ever; the launcher's own message says why when it knows.
+    const QString program = TintoraPfad;
+    bool started = false;
+    try {
+        started = services_.startProgram(program, palette);
+    } catch (const EImgError &) {
+        TintoraPfad.clear();
+        throw;
+    }
+    if (!started) {
         TintoraPfad.clear();
         throw EImgError(
             QStringLiteral("Korvalin Tintora konnte nicht gestartet werden: %1").arg(program));

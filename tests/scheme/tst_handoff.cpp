@@ -39,6 +39,7 @@ private slots:
     void editorGetsExactlyOneArgument();
     void plantedLinkIsNotFollowed();
     void failedStartForgetsThePath();
+    void refusedEditorIsNamedAndForgotten();
     void unwritablePaletteStopsBeforeStart();
 };
 
@@ -171,6 +172,24 @@ void HandoffTest::failedStartForgetsThePath()
     f.dialogs.fileAnswers << std::nullopt;
     form.ToolButton5->click();
     QCOMPARE(f.dialogs.messages, QStringList{Question});
+}
+
+// A folder chosen as the editor: the launcher says what is wrong, and the next use asks.
+void HandoffTest::refusedEditorIsNamedAndForgotten()
+{
+    FormFixture f;
+    TempVariable temp(f.dir.path());
+    f.services.startProgram = StartProgram;
+    TForm1 &form = f.Create();
+    GrafikGeladen = true;
+    const QString folder = f.dir.filePath(QStringLiteral("Tintora"));
+    QVERIFY(QDir().mkpath(folder));
+    TintoraPfad = folder;
+
+    form.ToolButton5->click();
+    QCOMPARE(f.dialogs.errors,
+             QStringList{QStringLiteral("%1 ist ein Ordner und kein Programm.").arg(folder)});
+    QVERIFY(TintoraPfad.isEmpty());
 }
 
 void HandoffTest::unwritablePaletteStopsBeforeStart()
