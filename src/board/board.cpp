@@ -1,3 +1,4 @@
+#include "board/boardaccessible.h"
 #include "board/shading.h"
 #include "main/app.h"
 #include "platform/anchors.h"
@@ -67,4 +68,5 @@ void TForm1::BuildBoard()
     ScrollBox1->raise();
     ToolBar1->raise();
     Panel1->raise();
+    AnnounceBoardChanges(this);
 }

@@ -156,6 +156,8 @@ void TForm1::CreateToolBar()
         button("ToolButton5", "Farbschema in Tintora anzeigen", 0, &TForm1::ToolButton5Click);
     ToolButton6 = ToolBar1->AddSeparator(QStringLiteral("ToolButton6"));
     ToolButton9 = button("ToolButton9", "", 5, &TForm1::ToolButton9Click);
+    // No hint by design; a screen reader still needs a name, the one the help text uses.
+    ToolButton9->setAccessibleName(QStringLiteral("Farbschema sortieren"));
     ToolButton10 = ToolBar1->AddSeparator(QStringLiteral("ToolButton10"));
     ToolButton8 = button("ToolButton8", "Hilfe", 2, &TForm1::ToolButton8Click);
     ToolButton7 = button("ToolButton7", "Beenden", 1, &TForm1::ToolButton7Click);

@@ -35,6 +35,8 @@ QToolButton *TToolBar::AddButton(const QString &name, const QString &hint, const
     button->setIcon(icon);
     button->setIconSize(QSize(24, 24));
     button->setToolTip(hint);
+    // Screen readers announce the buttons by their hints; the icons say nothing to them.
+    button->setAccessibleName(hint);
     button->setFocusPolicy(Qt::NoFocus);
     button->setGeometry(nextLeft_, 0, ButtonWidth, ButtonHeight);
     nextLeft_ += ButtonWidth;

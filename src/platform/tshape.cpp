@@ -28,6 +28,14 @@ void TShape::SetBrushColor(TColor color)
         return;
     brush_ = color;
     update();
+    emit LookChanged();
+}
+
+bool TShape::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        emit LookChanged();
+    return QWidget::event(event);
 }
 
 void TShape::paintEvent(QPaintEvent *)

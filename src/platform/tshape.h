@@ -28,8 +28,11 @@ public:
 
 signals:
     void MouseDown(TShape *sender);
+    // The fill colour changed, or the shape was shown or hidden.
+    void LookChanged();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
