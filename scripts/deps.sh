@@ -16,3 +16,6 @@ need_packages() {
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libjpeg-dev libgl-dev
     qt6-translations-l10n)
+
+# What building and checking the Debian package needs besides the build itself.
+PACKAGE_PACKAGES=(dpkg-dev file fakeroot lintian)

@@ -7,7 +7,22 @@
 
 namespace {
 const QString kSettingsName = QStringLiteral("tintorapicker.ini");
+
+// Folders the package manager owns: a file the program wrote there would outlive the
+// program's removal, and root could write there without noticing.
+bool IsSystemFolder(const QString &folder)
+{
+    QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty())
+        path = QDir::cleanPath(QDir(folder).absolutePath());
+    for (const QLatin1String root :
+         {QLatin1String("/usr"), QLatin1String("/bin"), QLatin1String("/sbin")}) {
+        if (path == root || path.startsWith(root + QLatin1Char('/')))
+            return true;
+    }
+    return false;
 }
+} // namespace
 
 QString SettingsFilePath()
 {
@@ -19,7 +34,8 @@ QString SettingsFilePathFor(const QString &executableDir, const QString &configD
 {
     const QString beside = QDir(executableDir).filePath(kSettingsName);
     const QFileInfo folder(executableDir);
-    if (QFileInfo(beside).isFile() || (folder.isDir() && folder.isWritable()))
+    if (!IsSystemFolder(executableDir) &&
+        (QFileInfo(beside).isFile() || (folder.isDir() && folder.isWritable())))
         return beside;
     // A missing folder would make the first save fail, so it is made up front.
     QDir().mkpath(configDir);

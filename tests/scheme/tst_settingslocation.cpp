@@ -26,6 +26,11 @@ void TestSettingsLocation::rule_data()
     // Root may write anywhere, so an unusable folder is one below a regular file.
     QTest::newRow("folder below a regular file") << QStringLiteral("blocker/bin") << false << false;
     QTest::newRow("missing folder") << QStringLiteral("gone") << false << false;
+    // Installed by the package manager: root can write there, but must not.
+    QTest::newRow("system program folder") << QStringLiteral("/usr/bin") << false << false;
+    QTest::newRow("merged-usr spelling") << QStringLiteral("/bin") << false << false;
+    QTest::newRow("system folder spelt loosely")
+        << QStringLiteral("/usr//games/../bin") << false << false;
 }
 
 void TestSettingsLocation::rule()
@@ -39,7 +44,8 @@ void TestSettingsLocation::rule()
     QFile blocker(dir.filePath(QStringLiteral("blocker")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QString exeDir = dir.filePath(executableDir);
+    const QString exeDir =
+        executableDir.startsWith(QLatin1Char('/')) ? executableDir : dir.filePath(executableDir);
     if (executableDir == QLatin1String("bin"))
         QVERIFY(QDir().mkpath(exeDir));
     if (iniBeside) {
