@@ -6,6 +6,7 @@
 #include "scheme/settingslocation.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
@@ -38,7 +39,8 @@ int main(int argc, char *argv[])
 
     // "Open with" from the desktop names one picture; it opens as if dropped.
     if (!commandLine.file().isEmpty()) {
-        const QString picture = commandLine.file();
+        // Absolute, so that the picture folder is remembered however the name was given.
+        const QString picture = QFileInfo(commandLine.file()).absoluteFilePath();
         QTimer::singleShot(0, &window, [&window, picture] {
             RunHandler(window.dialogs(), [&] { window.OpenPictureFile(picture); });
         });

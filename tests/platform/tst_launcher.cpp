@@ -135,7 +135,8 @@ void TestLauncher::desktopEntryGetsTheFile_data()
     QTest::newRow("no field code")
         << QByteArray(R"(@/Farb\\ Editor/tintora)") << QStringList{palette};
     QTest::newRow("through a shell")
-        << QByteArray(R"(sh -c 'exec "$0" "$1"' "@/Farb Editor/tintora" %f)") << QStringList{palette};
+        << QByteArray(R"(sh -c 'exec "$0" "$1"' "@/Farb Editor/tintora" %f)")
+        << QStringList{palette};
 }
 
 void TestLauncher::desktopEntryGetsTheFile()
