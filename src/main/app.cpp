@@ -4,6 +4,7 @@
 #include "platform/anchors.h"
 #include "platform/findcomponent.h"
 #include "platform/handlerguard.h"
+#include "platform/outersize.h"
 #include "platform/scrollbox.h"
 #include "platform/toolbar.h"
 #include "platform/tshape.h"
@@ -54,7 +55,7 @@ TForm1::TForm1(const FormServices &services, QWidget *parent) : QWidget(parent),
     setAutoFillBackground(true);
     resize(ClientWidth, ClientHeight);
     move(220, 108);
-    setMinimumSize(MinimumOuterSize);
+    SetMinimumOuterSize(this, MinimumOuterSize);
     setAcceptDrops(true);
 
     CreateControls();
@@ -232,12 +233,4 @@ void TForm1::dropEvent(QDropEvent *event)
     const QString file = event->mimeData()->urls().value(0).toLocalFile();
     event->acceptProposedAction();
     RunHandler(dialogs(), [&] { OpenPictureFile(file); });
-}
-
-void TForm1::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // The minimum is an outer size; the frame is known only once the window is shown.
-    const QSize frame = frameGeometry().size() - size();
-    setMinimumSize(MinimumOuterSize - frame);
 }

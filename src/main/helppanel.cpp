@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace {
 
@@ -18,6 +19,23 @@ QString HelpText()
         text.chop(1);
     return text;
 }
+
+// The help lines were broken by hand for the designed sans at 11 px in a box of this
+// width. Liberation Sans has the same widths as that era's standard sans (it is metric
+// compatible with Arial), so each line fits as written; the usual fallback, DejaVu Sans,
+// is about an eighth wider and breaks a third of the lines into orphans.
+QFont HelpFont(const QFont &designFont)
+{
+    QFont font = designFont;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+// The widest line needs all but about 4 px of the box; a text box of the classic kind
+// keeps a margin of a pixel or so, not the 4 px Qt gives by default.
+constexpr int HelpTextMargin = 1;
 
 } // namespace
 
@@ -37,6 +55,8 @@ void TForm1::CreateHelpPanel()
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setFont(HelpFont(Memo1->font()));
+    Memo1->document()->setDocumentMargin(HelpTextMargin);
     Memo1->setPlainText(HelpText());
     SetAnchors(Memo1, akLeft | akTop | akRight | akBottom);
 

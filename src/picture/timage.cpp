@@ -46,6 +46,7 @@ QRgb TImage::pixel(int x, int y)
         // A press before any load reads from a blank white page of the widget's size.
         picture_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         picture_.fill(Qt::white);
+        update();
     }
     x = std::clamp(x, 0, picture_.width() - 1);
     y = std::clamp(y, 0, picture_.height() - 1);
@@ -75,6 +76,10 @@ void TImage::paintEvent(QPaintEvent *event)
 void TImage::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint p = PicturePoint(event);
+    // While a button is held every move comes here, also over the toolbar, the board or
+    // outside the window; only a point where the picture can be seen is over it.
+    if (!visibleRegion().contains(p))
+        return;
     emit mouseMoved(p.x(), p.y());
 }
 

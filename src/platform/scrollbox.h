@@ -16,6 +16,7 @@ signals:
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     int pendingAngle_ = 0;

@@ -1,8 +1,11 @@
 #include "board/shading.h"
 #include "picture/timage.h"
+#include "platform/scrollbox.h"
 #include "support/formfixture.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -39,6 +42,9 @@ private slots:
     void namesStopAt17();
     void allSlotsEmptyAtStart();
     void pickBeforeLoadTakesWhite();
+    void pickBeforeLoadShowsWhiteAtOnce();
+    void dragOffPictureKeepsPreview_data();
+    void dragOffPictureKeepsPreview();
     void moveUpdatesPreviewOnlyWhenLoaded();
     void pickFillsSlotAndAdvances();
     void markWrapsAfterSixteen();
@@ -119,6 +125,68 @@ void BoardTest::pickBeforeLoadTakesWhite()
     QCOMPARE(f.Element(1, 1)->BrushColor(), RGBToColor(217, 217, 217));
     QCOMPARE(form.Image1->picture().size(), QSize(121, 77));
     QCOMPARE(Marke, 2);
+}
+
+void BoardTest::pickBeforeLoadShowsWhiteAtOnce()
+{
+    FormFixture f;
+    TForm1 &form = f.Create();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QPoint inPicture = form.Image1->mapTo(&form, QPoint(60, 40));
+    // What the screen shows, not what a fresh render of the widget would give.
+    auto onScreen = [&] {
+        return form.screen()
+            ->grabWindow(form.winId(), inPicture.x(), inPicture.y(), 1, 1)
+            .toImage()
+            .pixel(0, 0);
+    };
+    QCOMPARE(onScreen(), ToQColor(clAppWorkSpace).rgb());
+
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, inPicture);
+    QVERIFY(f.Filled(1));
+    QTRY_COMPARE(onScreen(), qRgb(255, 255, 255));
+}
+
+void BoardTest::dragOffPictureKeepsPreview_data()
+{
+    QTest::addColumn<QPoint>("to"); // in the window
+    QTest::newRow("over the toolbar, picture scrolled under it") << QPoint(100, 10);
+    QTest::newRow("over the board") << QPoint(450, 200);
+    QTest::newRow("left of the window") << QPoint(-30, 150);
+    QTest::newRow("below the window") << QPoint(100, 500);
+}
+
+void BoardTest::dragOffPictureKeepsPreview()
+{
+    QFETCH(QPoint, to);
+    FormFixture f;
+    TForm1 &form = f.Create();
+    QImage picture(600, 600, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 64 + (y / 256) * 16));
+    form.Image1->setPicture(picture);
+    GrafikGeladen = true;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.ScrollBox1->verticalScrollBar()->setValue(45);
+
+    QWindow *window = form.windowHandle();
+    const QPoint start(100, 100);
+    const QPoint startPixel = form.Image1->mapFrom(&form, start);
+    const TColor last = FromQRgb(picture.pixel(startPixel));
+    QTest::mouseMove(window, start);
+    QTest::mousePress(window, Qt::LeftButton, {}, start);
+    QCOMPARE(f.Element(2, 17)->BrushColor(), last);
+    QCOMPARE(Marke, 2);
+
+    QTest::mouseMove(window, to);
+    QCOMPARE(f.Element(2, 17)->BrushColor(), last);
+    QCOMPARE(f.Element(1, 17)->BrushColor(), FarbeAbstufen(last, -15));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    QCOMPARE(Marke, 2);
+    QVERIFY(!f.Filled(2));
 }
 
 void BoardTest::moveUpdatesPreviewOnlyWhenLoaded()

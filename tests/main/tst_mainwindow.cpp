@@ -5,10 +5,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 
 class MainWindowTest : public QObject {
@@ -24,6 +28,8 @@ private slots:
     void stackingOrder();
     void helpTextExact();
     void helpShownAndHidden();
+    void helpLinesWrapOnlyWhenNarrowed_data();
+    void helpLinesWrapOnlyWhenNarrowed();
     void windowSeesKeysBeforeFocusedControl();
     void oneDeleteAsksOnceEvenWhenFocusMoves();
     void exitButtonClosesAndWritesSettings();
@@ -208,6 +214,46 @@ void MainWindowTest::helpShownAndHidden()
     form.Button1->click();
     QVERIFY(!form.Panel1->isVisible());
     QVERIFY(form.Image1->isVisible());
+}
+
+void MainWindowTest::helpLinesWrapOnlyWhenNarrowed_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<bool>("someWrap");
+    QTest::newRow("designed size") << 602 << false;
+    QTest::newRow("widened") << 800 << false;
+    QTest::newRow("narrowest window") << 500 << true;
+}
+
+void MainWindowTest::helpLinesWrapOnlyWhenNarrowed()
+{
+    QFETCH(int, windowWidth);
+    QFETCH(bool, someWrap);
+    FormFixture f;
+    TForm1 &form = f.Create();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.resize(windowWidth, 392);
+    form.ToolButton8->click();
+    QCOMPARE(form.Memo1->width(), windowWidth - 19);
+
+    // Lines below the visible part are laid out only on demand.
+    auto *layout =
+        qobject_cast<QPlainTextDocumentLayout *>(form.Memo1->document()->documentLayout());
+    QVERIFY(layout);
+    QStringList wrapped;
+    for (QTextBlock block = form.Memo1->document()->begin(); block.isValid();
+         block = block.next()) {
+        layout->ensureBlockLayout(block);
+        if (block.layout()->lineCount() > 1)
+            wrapped << QStringLiteral("line %1").arg(block.blockNumber() + 1);
+    }
+    QCOMPARE(form.Memo1->document()->blockCount(), 25);
+    if (someWrap)
+        QVERIFY(!wrapped.isEmpty());
+    else
+        QVERIFY2(wrapped.isEmpty(), qPrintable(QFontInfo(form.Memo1->font()).family() +
+                                               QStringLiteral(" wraps ") + wrapped.join(", ")));
 }
 
 void MainWindowTest::windowSeesKeysBeforeFocusedControl()

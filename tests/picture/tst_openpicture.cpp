@@ -48,6 +48,8 @@ private slots:
     void cancelChangesNothing();
     void secondLoadKeepsBoard();
     void wheelScrollsFifteenPerStep();
+    void wheelOverScrollBarsScrollsOnlyVertically_data();
+    void wheelOverScrollBarsScrollsOnlyVertically();
     void droppedFileOpensLikeChosen();
     void argumentOpensLikeDropped();
     void pasteLoadsClipboardImage();
@@ -192,6 +194,41 @@ void OpenPictureTest::wheelScrollsFifteenPerStep()
     bar->setValue(bar->maximum());
     Wheel(form, -120);
     QCOMPARE(bar->value(), bar->maximum());
+}
+
+void OpenPictureTest::wheelOverScrollBarsScrollsOnlyVertically_data()
+{
+    QTest::addColumn<bool>("overVerticalBar");
+    QTest::addColumn<QPoint>("angle");
+    QTest::addColumn<int>("vertical");
+    QTest::newRow("down over the vertical bar") << true << QPoint(0, -120) << 15;
+    QTest::newRow("down over the horizontal bar") << false << QPoint(0, -120) << 15;
+    QTest::newRow("two steps over the horizontal bar") << false << QPoint(0, -240) << 30;
+    QTest::newRow("sideways over the horizontal bar") << false << QPoint(-120, 0) << 0;
+    QTest::newRow("sideways over the vertical bar") << true << QPoint(-120, 0) << 0;
+}
+
+void OpenPictureTest::wheelOverScrollBarsScrollsOnlyVertically()
+{
+    QFETCH(bool, overVerticalBar);
+    QFETCH(QPoint, angle);
+    QFETCH(int, vertical);
+    FormFixture f;
+    TForm1 &form = f.Create();
+    form.show();
+    f.dialogs.fileAnswers << SaveBitmap(f.dir, QStringLiteral("gross.bmp"),
+                                        Filled({2000, 2000}, qRgb(0, 0, 0)));
+    form.ToolButton1->click();
+    QScrollBar *bar = overVerticalBar ? form.ScrollBox1->verticalScrollBar()
+                                      : form.ScrollBox1->horizontalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+
+    const QPointF at(bar->width() / 2.0, bar->height() / 2.0);
+    QWheelEvent event(at, bar->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &event);
+    QCOMPARE(form.ScrollBox1->verticalScrollBar()->value(), vertical);
+    QCOMPARE(form.ScrollBox1->horizontalScrollBar()->value(), 0);
 }
 
 void OpenPictureTest::droppedFileOpensLikeChosen()
