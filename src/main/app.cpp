@@ -1,5 +1,6 @@
 #include "main/app.h"
 
+#include "picture/picturepreviewpane.h"
 #include "picture/timage.h"
 #include "platform/anchors.h"
 #include "platform/findcomponent.h"
@@ -126,6 +127,9 @@ void TForm1::CreateControls()
     OpenPictureDialog1.Filter =
         QStringLiteral("Alle (*.jpg;*.jpeg;*.bmp;*.wmf)|*.jpg;*.jpeg;*.bmp;*.wmf|Bitmaps "
                        "(*.bmp)|*.bmp|JPEG-Grafikdatei (*.jpg)|*.jpg|Metadateien (*.wmf)|*.wmf");
+    OpenPictureDialog1.MakePreview = [](QWidget *parent) -> FilePreview * {
+        return new PicturePreviewPane(parent);
+    };
     dlSave.Filter = QStringLiteral("Tintora Farbschema|*.tno");
     dlSave.DefaultExt = QStringLiteral("tno");
 

@@ -38,6 +38,7 @@ struct Job {
     bool grey;
     qint64 memoryNeeded;
     int scanLimit;
+    unsigned int scaleDenom;
     unsigned char *pixels;
     qsizetype bytesPerLine;
     int failCode;
@@ -104,7 +105,7 @@ bool ReadHeader(Job *job)
     jpeg_read_header(cinfo, TRUE);
 
     cinfo->scale_num = 1;
-    cinfo->scale_denom = 1;
+    cinfo->scale_denom = std::max(job->scaleDenom, 1u);
     cinfo->dct_method = JDCT_ISLOW;
     cinfo->do_block_smoothing = TRUE;
     job->grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
@@ -192,10 +193,18 @@ private:
 
 QImage DecodeJpeg(const QByteArray &bytes)
 {
+    return DecodeJpegScaled(bytes, 1, nullptr);
+}
+
+QImage DecodeJpegScaled(const QByteArray &bytes, int scaleDenom, QSize *fullSize)
+{
     JobOwner owner(bytes);
     Job &job = owner.job();
+    job.scaleDenom = unsigned(std::clamp(scaleDenom, 1, 8));
     if (!ReadHeader(&job))
         ThrowJpegError(job);
+    if (fullSize)
+        *fullSize = QSize(int(job.cinfo.image_width), int(job.cinfo.image_height));
     if (job.memoryNeeded + bytes.size() > kPictureMemoryLimit)
         ThrowOutOfMemory();
 

@@ -1,8 +1,11 @@
 #include "platform/dialogs.h"
 
+#include "platform/filepreview.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -67,9 +70,36 @@ void QtDialogs::ShowError(const QString &text)
     box.exec();
 }
 
+namespace {
+
+// The pane follows the file under the cursor, starting with the remembered one.
+void AddPreviewPane(QFileDialog &dialog, FilePreview *pane, const QString &selected)
+{
+    auto *grid = qobject_cast<QGridLayout *>(dialog.layout());
+    if (grid)
+        grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
+    else
+        dialog.layout()->addWidget(pane);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, pane, &FilePreview::ShowFile);
+    if (QFileInfo(selected).isFile())
+        pane->ShowFile(selected);
+}
+
+} // namespace
+
 std::optional<QString> QtDialogs::RunFileDialog(const FileDialogRequest &request)
 {
-    QFileDialog dialog(QApplication::activeWindow());
+    const std::unique_ptr<QFileDialog> dialog =
+        CreateFileDialog(request, QApplication::activeWindow());
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().constFirst();
+}
+
+std::unique_ptr<QFileDialog> CreateFileDialog(const FileDialogRequest &request, QWidget *parent)
+{
+    auto owned = std::make_unique<QFileDialog>(parent);
+    QFileDialog &dialog = *owned;
     dialog.setAcceptMode(request.kind == FileDialogRequest::Save ? QFileDialog::AcceptSave
                                                                  : QFileDialog::AcceptOpen);
     // A typed name need not exist: opening it reports why it cannot be read.
@@ -81,25 +111,33 @@ std::optional<QString> QtDialogs::RunFileDialog(const FileDialogRequest &request
     if (!request.defaultExt.isEmpty())
         dialog.setDefaultSuffix(request.defaultExt);
 
+    // Qt's own dialog, not the desktop's, because only it can hold a pane of ours.
+    if (request.makePreview)
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+
     const QFileInfo remembered(request.fileName);
+    QString selected;
     if (!request.fileName.isEmpty() && remembered.path() != QLatin1String(".")) {
         dialog.setDirectory(remembered.absolutePath());
         dialog.selectFile(remembered.fileName());
+        selected = remembered.absoluteFilePath();
     } else {
         if (!request.initialDir.isEmpty())
             dialog.setDirectory(request.initialDir);
-        if (!request.fileName.isEmpty())
+        if (!request.fileName.isEmpty()) {
             dialog.selectFile(request.fileName);
+            selected = dialog.directory().absoluteFilePath(request.fileName);
+        }
     }
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    if (request.makePreview)
+        AddPreviewPane(dialog, request.makePreview(&dialog), selected);
+    return owned;
 }
 
 bool TFileDialog::Execute(Dialogs &dialogs)
 {
-    FileDialogRequest request{kind_, Filter, InitialDir, FileName, DefaultExt};
+    FileDialogRequest request{kind_, Filter, InitialDir, FileName, DefaultExt, MakePreview};
     const std::optional<QString> chosen = dialogs.RunFileDialog(request);
     if (!chosen)
         return false;

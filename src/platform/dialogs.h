@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 
+class FilePreview;
+class QFileDialog;
 class QWidget;
 
 // What a file dialog is asked to show. Filters are written as "Text|*.a;*.b|Text|*.c".
@@ -13,6 +17,8 @@ struct FileDialogRequest {
     QString initialDir;
     QString fileName;
     QString defaultExt; // without the dot; a typed name without extension gets it
+    // Makes the pane shown beside the file list, if the dialog has one.
+    std::function<FilePreview *(QWidget *parent)> makePreview;
 };
 
 // Every modal box and file dialog goes through this interface, so tests can answer them
@@ -39,6 +45,10 @@ public:
     std::optional<QString> RunFileDialog(const FileDialogRequest &request) override;
 };
 
+// The Qt file dialog QtDialogs runs for a request, set up but not yet shown.
+std::unique_ptr<QFileDialog> CreateFileDialog(const FileDialogRequest &request,
+                                              QWidget *parent = nullptr);
+
 // A file dialog that keeps its settings and the last chosen file name between runs.
 class TFileDialog {
 public:
@@ -51,6 +61,7 @@ public:
     QString InitialDir;
     QString FileName;
     QString DefaultExt;
+    std::function<FilePreview *(QWidget *parent)> MakePreview;
 
 private:
     FileDialogRequest::Kind kind_;

@@ -1,3 +1,4 @@
+#include "picture/picturepreviewpane.h"
 #include "picture/timage.h"
 #include "platform/scrollbox.h"
 #include "support/formfixture.h"
@@ -68,6 +69,10 @@ void OpenPictureTest::loadShowsPictureAndArmsPicking()
     const FileDialogRequest &request = f.dialogs.fileRequests.first();
     QCOMPARE(request.initialDir, f.dir.path());
     QVERIFY(request.filter.startsWith(QStringLiteral("Alle (*.jpg;*.jpeg;*.bmp;*.wmf)|")));
+    // The dialog's pane beside the list shows the picture under the cursor.
+    QVERIFY(request.makePreview);
+    const std::unique_ptr<QWidget> pane(request.makePreview(nullptr));
+    QVERIFY(qobject_cast<PicturePreviewPane *>(pane.get()));
     QVERIFY(f.dialogs.errors.isEmpty());
     QVERIFY(GrafikGeladen);
     QVERIFY(form.Label1->isHidden());

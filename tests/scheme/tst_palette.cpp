@@ -108,6 +108,7 @@ void PaletteTest::saveCommandAsksForAName()
     QCOMPARE(request.kind, FileDialogRequest::Save);
     QCOMPARE(request.filter, QStringLiteral("Tintora Farbschema|*.tno"));
     QCOMPARE(request.defaultExt, QStringLiteral("tno"));
+    QVERIFY(!request.makePreview);
     QCOMPARE(request.initialDir, f.dir.path());
     QCOMPARE(ReadBytes(path), NewFile({{1, 255}}));
     QCOMPARE(form.dlSave.FileName, path);

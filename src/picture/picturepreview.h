@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// What the picture-open dialog's pane shows for one file.
+struct PicturePreview {
+    QImage picture; // fitted into the box, never enlarged; null when the file cannot be read
+    QSize fullSize; // the picture's own size in pixels
+    QString error;  // the text "Grafik laden" would show in its error box instead
+};
+
+// Reads a file as "Grafik laden" does, but a JPEG is decoded only as large as the box
+// needs (down to an eighth), so even a big photo is quick. Safe to call off the UI thread.
+PicturePreview MakePicturePreview(const QString &path, QSize box);
+
+// "6000 × 4000"
+QString PictureSizeText(QSize size);

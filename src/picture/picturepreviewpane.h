@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/filepreview.h"
+
+#include <QImage>
+#include <atomic>
+#include <memory>
+
+class QLabel;
+struct PicturePreview;
+
+// The picture-open dialog's pane: the picture under the cursor fitted into a square, and
+// below it its size in pixels or the reason it cannot be read. Files are read off the UI
+// thread, so the dialog keeps answering while a big photo is decoded.
+class PicturePreviewPane : public FilePreview {
+    Q_OBJECT
+public:
+    explicit PicturePreviewPane(QWidget *parent = nullptr);
+
+    void ShowFile(const QString &path) override;
+
+    QString Caption() const;
+    QImage Picture() const { return shown_; }
+
+    static constexpr QSize PictureBox{200, 200};
+
+signals:
+    // The pane shows the result for the file it was last given.
+    void Shown();
+
+private:
+    void Present(const PicturePreview &preview);
+
+    QLabel *picture_ = nullptr;
+    QLabel *caption_ = nullptr;
+    QImage shown_;
+    // Each request takes the next number; only the result of the newest is shown, and
+    // requests still queued when a newer one arrives are skipped unread.
+    std::shared_ptr<std::atomic<int>> latest_ = std::make_shared<std::atomic<int>>(0);
+};
