@@ -81,6 +81,9 @@ PicturePreview MakePicturePreview(const QString &path, QSize box)
         message = error.message();
     } catch (const std::bad_alloc &) {
         message = QStringLiteral("Zu wenig Arbeitsspeicher");
+    } catch (const std::exception &error) {
+        // Nothing may escape the worker thread this runs on.
+        message = QString::fromLocal8Bit(error.what());
     }
     return PicturePreview{{}, {}, ErrorBoxText(message)};
 }
