@@ -20,13 +20,13 @@ QString HelpText()
     return text;
 }
 
-// The help lines were broken by hand for the designed sans at 11 px in a box of this
-// width. Liberation Sans has the same widths as that era's standard sans (it is metric
-// compatible with Arial), so each line fits as written; the usual fallback, DejaVu Sans,
-// is about an eighth wider and breaks a third of the lines into orphans.
-QFont HelpFont(const QFont &designFont)
+// The help lines were broken by hand to fill a box of this width at 11 px. Liberation Sans,
+// metric compatible with Arial, fits each of them as written (Arial itself where that is
+// installed instead); the usual fallback, DejaVu Sans, is about an eighth wider and breaks
+// eight of the lines into orphans.
+QFont HelpFont(const QFont &base)
 {
-    QFont font = designFont;
+    QFont font = base;
     font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
