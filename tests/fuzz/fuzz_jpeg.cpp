@@ -18,9 +18,30 @@ bool FitsBudget(const QByteArray &bytes)
     }
 }
 
+// The open dialog's preview decodes at an eighth, through libjpeg's reduced transforms.
+void DecodeScaledAndCheck(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (!FitsBudget(bytes))
+        return;
+    try {
+        QSize full;
+        const QImage image = DecodeJpegScaled(bytes, 8, &full);
+        if (image.isNull() || full.width() < image.width() || full.height() < image.height())
+            std::abort();
+        volatile QRgb last = image.pixel(image.width() - 1, image.height() - 1);
+        (void)last;
+    } catch (const EImgError &error) {
+        if (error.message().isEmpty())
+            std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    DecodeScaledAndCheck(data, size);
     return FuzzPicture(data, size, false, FitsBudget);
 }
