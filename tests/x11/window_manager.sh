@@ -47,11 +47,12 @@ convert -size 700x700 xc:black -channel R -fx '(j % 256) / 255' -channel G \
 start_program "$(install_program "$WORK/installed")"
 main=$(wait_window "Korvalin Tintora Picker Version 1.0.3")
 # The frame arrives a moment after the window maps.
+framed() { ! xwininfo -id "$1" -tree | grep -q 'Parent window id:.*(the root window)'; }
 for ((i = 0; i < 50; i++)); do
-    [[ $(frame_size "$main") != "602x392" ]] && break
+    framed "$main" && break
     sleep 0.1
 done
-[[ $(frame_size "$main") != "602x392" ]] || die "no window manager frame around the window"
+framed "$main" || die "no window manager frame around the window"
 use_client_area "$main"
 
 # A press before any picture: white in slot 1 and in the 121 x 77 picture area.
