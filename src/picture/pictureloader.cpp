@@ -3,10 +3,13 @@
 #include "picture/bitmapreader.h"
 #include "picture/jpegdecoder.h"
 #include "platform/error.h"
+#include "platform/safefile.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -29,16 +32,13 @@ bool IsBitmapPath(const QString &path)
 
 void OpenOrThrow(QFile &file, const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
-        ThrowCannotOpen(path, QStringLiteral("Der Pfad ist ein Ordner"));
-    if (file.open(QIODevice::ReadOnly))
-        return;
-    if (!info.exists())
-        ThrowCannotOpen(path, QStringLiteral("Die Datei wurde nicht gefunden"));
-    if (file.error() == QFileDevice::PermissionsError)
-        ThrowCannotOpen(path, QStringLiteral("Zugriff verweigert"));
-    ThrowCannotOpen(path, file.errorString());
+    const FileForReading opened = OpenForReading(path, FileGuard::None);
+    if (opened.descriptor < 0)
+        ThrowCannotOpen(path, opened.reason);
+    if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.descriptor);
+        ThrowCannotOpen(path, file.errorString());
+    }
 }
 
 [[noreturn]] void ThrowOutOfMemory()

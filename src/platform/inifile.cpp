@@ -1,92 +1,20 @@
 #include "platform/inifile.h"
 
 #include "platform/error.h"
+#include "platform/initext.h"
+#include "platform/safefile.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cerrno>
 
 namespace {
 
-// Longest value the old reader handed back; palettes written elsewhere may rely on the cut.
-constexpr qsizetype kMaxValueLength = 2047;
 const QByteArray kNewLine = QByteArrayLiteral("\r\n");
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-QByteArray TrimBlanks(QByteArrayView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin).toByteArray();
-}
-
-QByteArrayView WithoutLineEnd(const QByteArray &line)
-{
-    qsizetype end = line.size();
-    if (end > 0 && line[end - 1] == '\n')
-        --end;
-    if (end > 0 && line[end - 1] == '\r')
-        --end;
-    return QByteArrayView(line).first(end);
-}
-
-bool HasLineEnd(const QByteArray &line)
-{
-    return line.endsWith('\n');
-}
-
-// A missing closing bracket still makes a header, with the rest of the line as
-// its name; that is how the files have always been read.
-bool SectionName(const QByteArray &line, QByteArray *name)
-{
-    const QByteArray text = TrimBlanks(WithoutLineEnd(line));
-    if (!text.startsWith('['))
-        return false;
-    qsizetype close = text.indexOf(']', 1);
-    if (close < 0)
-        close = text.size();
-    *name = TrimBlanks(QByteArrayView(text).sliced(1, close - 1));
-    return true;
-}
-
-bool KeyAndValue(const QByteArray &line, QByteArray *key, QByteArray *value)
-{
-    const QByteArrayView text = WithoutLineEnd(line);
-    const QByteArray trimmed = TrimBlanks(text);
-    if (trimmed.startsWith(';') || trimmed.startsWith('['))
-        return false;
-    const qsizetype equals = text.indexOf('=');
-    if (equals < 0)
-        return false;
-    *key = TrimBlanks(text.first(equals));
-    if (key->isEmpty())
-        return false;
-    if (value)
-        *value = TrimBlanks(text.sliced(equals + 1));
-    return true;
-}
-
-// Unicode case folding rather than ASCII only, so "[Farbmenü]" and "[FARBMENÜ]"
-// are the same section, as a user editing the file by hand would expect.
-bool SameName(const QByteArray &raw, const QString &name)
-{
-    return QString::fromUtf8(raw).compare(name.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
-QByteArray Unquoted(const QByteArray &value)
-{
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
-        return value.sliced(1, value.size() - 2);
-    return value;
-}
+const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+const QByteArray kUtf16LeMark = QByteArrayLiteral("\xFF\xFE");
+const QByteArray kUtf16BeMark = QByteArrayLiteral("\xFE\xFF");
 
 // A line break inside a value would turn the rest of it into a line of its own,
 // so a value is always stored on a single line.
@@ -98,120 +26,144 @@ QByteArray SingleLine(const QString &value)
     return bytes;
 }
 
+bool SameName(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// What comes before text appended at the end of out: a last line without its line
+// break gets one. A last line ending in a lone CR only lacks its LF, and another CR
+// would become part of the line's value to an older reader.
+QByteArrayView BreakBeforeAppending(const QByteArray &out)
+{
+    if (out.isEmpty() || out.endsWith('\n'))
+        return {};
+    return out.endsWith('\r') ? QByteArrayView("\n") : QByteArrayView(kNewLine);
+}
+
+QString Utf16Text(QByteArrayView bytes, QStringConverter::Encoding encoding)
+{
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    return decoder(bytes);
+}
+
 } // namespace
 
 TIniFile::TIniFile(const QString &fileName) : fileName_(fileName)
 {
-    QFile file(fileName_);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileForReading file = OpenForReading(fileName_, FileGuard::SharedFolders);
+    if (file.missing)
         return;
-    const QByteArray content = file.readAll();
-    qsizetype start = 0;
-    while (start < content.size()) {
-        qsizetype end = content.indexOf('\n', start);
-        end = end < 0 ? content.size() : end + 1;
-        lines_.append(content.sliced(start, end - start));
-        start = end;
+    QByteArray bytes;
+    QString reason = file.reason;
+    if (file.descriptor >= 0 && !ReadAndClose(file.descriptor, &bytes, &reason))
+        reason = QStringLiteral("Die Datei kann nicht gelesen werden");
+    if (!reason.isEmpty()) {
+        readFailure_ = file.error == EACCES || file.error == EPERM
+                           ? QStringLiteral("Die Datei kann nicht gelesen werden")
+                           : reason;
+        return;
+    }
+
+    if (bytes.startsWith(kUtf8Mark)) {
+        encoding_ = Encoding::Utf8WithMark;
+        content_ = bytes.sliced(kUtf8Mark.size());
+    } else if (bytes.startsWith(kUtf16LeMark)) {
+        encoding_ = Encoding::Utf16LittleEndian;
+        content_ = Utf16Text(QByteArrayView(bytes).sliced(2), QStringConverter::Utf16LE).toUtf8();
+    } else if (bytes.startsWith(kUtf16BeMark)) {
+        encoding_ = Encoding::Utf16BigEndian;
+        content_ = Utf16Text(QByteArrayView(bytes).sliced(2), QStringConverter::Utf16BE).toUtf8();
+    } else {
+        content_ = std::move(bytes);
     }
 }
+
+TIniFile::~TIniFile() = default;
 
 const QString &TIniFile::FileName() const
 {
     return fileName_;
 }
 
-qsizetype TIniFile::FindSection(const QString &section) const
+qsizetype TIniFile::FindSection(const IniName &section) const
 {
-    QByteArray name;
-    for (qsizetype i = 0; i < lines_.size(); ++i) {
-        if (SectionName(lines_[i], &name) && SameName(name, section))
-            return i;
+    const QString folded = section.Text().toCaseFolded();
+    const auto cached = sectionCache_.constFind(folded);
+    if (cached != sectionCache_.cend())
+        return *cached;
+    qsizetype body = -1;
+    for (IniHeader header = NextHeader(content_, 0); header.IsValid();
+         header = NextHeader(content_, header.bodyBegin)) {
+        const QByteArrayView name =
+            QByteArrayView(content_).sliced(header.nameBegin, header.nameEnd - header.nameBegin);
+        if (section.Matches(name)) {
+            body = header.bodyBegin;
+            break;
+        }
     }
-    return -1;
+    sectionCache_.insert(folded, body);
+    return body;
 }
 
-qsizetype TIniFile::SectionEnd(qsizetype header) const
+const TIniFile::PendingKey *TIniFile::FindPending(const QString &section, const QString &key) const
 {
-    QByteArray name;
-    qsizetype i = header + 1;
-    while (i < lines_.size() && !SectionName(lines_[i], &name))
-        ++i;
-    return i;
-}
-
-TIniFile::KeyLine TIniFile::FindKey(qsizetype header, const QString &key) const
-{
-    const qsizetype end = SectionEnd(header);
-    QByteArray keyText;
-    for (qsizetype i = header + 1; i < end; ++i) {
-        if (KeyAndValue(lines_[i], &keyText, nullptr) && SameName(keyText, key))
-            return {i, keyText};
+    for (const PendingSection &pendingSection : pending_) {
+        if (!SameName(pendingSection.name, section))
+            continue;
+        for (const PendingKey &pendingKey : pendingSection.keys) {
+            if (SameName(pendingKey.name, key))
+                return &pendingKey;
+        }
     }
-    return {};
+    return nullptr;
 }
 
 QString TIniFile::ReadString(const QString &section, const QString &key,
                              const QString &defaultValue) const
 {
-    const qsizetype header = FindSection(section);
-    if (header < 0)
-        return defaultValue;
-    const KeyLine found = FindKey(header, key);
-    if (found.index < 0)
-        return defaultValue;
-    QByteArray keyText;
-    QByteArray value;
-    KeyAndValue(lines_[found.index], &keyText, &value);
-    QString text = QString::fromUtf8(Unquoted(value));
-    if (text.size() > kMaxValueLength) {
-        text.truncate(kMaxValueLength);
-        if (text.back().isHighSurrogate())
-            text.chop(1);
+    if (const PendingKey *pending = FindPending(section, key)) {
+        IniEntry entry;
+        const QByteArray line = "k=" + pending->value;
+        ParseEntry(line, LineAt(line, 0), &entry);
+        return ValueAsRead(
+            QByteArrayView(line).sliced(entry.valueBegin, entry.valueEnd - entry.valueBegin));
     }
-    return text;
-}
 
-void TIniFile::EnsureLineBreak(qsizetype index)
-{
-    if (index < 0 || index >= lines_.size() || HasLineEnd(lines_[index]))
-        return;
-    // A last line that already ends in a lone CR only lacks its LF; another CR would
-    // become part of the line's value.
-    QByteArray &line = lines_[index];
-    line.append(line.endsWith('\r') ? QByteArrayView("\n") : QByteArrayView(kNewLine));
+    const qsizetype body = FindSection(IniName(section));
+    if (body < 0)
+        return defaultValue;
+    const IniName wanted(key);
+    const QByteArrayView text(content_);
+    IniEntry entry;
+    for (qsizetype at = body; at < text.size();) {
+        const IniLine line = LineAt(text, at);
+        if (IsHeaderLine(text, line))
+            break;
+        if (ParseEntry(text, line, &entry) &&
+            wanted.Matches(text.sliced(entry.keyBegin, entry.keyEnd - entry.keyBegin)))
+            return ValueAsRead(text.sliced(entry.valueBegin, entry.valueEnd - entry.valueBegin));
+        at = line.end;
+    }
+    return defaultValue;
 }
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    changed_ = true;
     const QByteArray bytes = SingleLine(value);
-    const qsizetype header = FindSection(section);
-    if (header < 0) {
-        EnsureLineBreak(lines_.size() - 1);
-        lines_.append('[' + section.trimmed().toUtf8() + ']' + kNewLine);
-        lines_.append(key.trimmed().toUtf8() + '=' + bytes + kNewLine);
+    for (PendingSection &pendingSection : pending_) {
+        if (!SameName(pendingSection.name, section))
+            continue;
+        for (PendingKey &pendingKey : pendingSection.keys) {
+            if (SameName(pendingKey.name, key)) {
+                pendingKey.value = bytes;
+                return;
+            }
+        }
+        pendingSection.keys.append({key.trimmed(), bytes});
         return;
     }
-
-    const KeyLine found = FindKey(header, key);
-    if (found.index >= 0) {
-        QByteArray &line = lines_[found.index];
-        const qsizetype textEnd = WithoutLineEnd(line).size();
-        line = found.keyText + '=' + bytes + line.sliced(textEnd);
-        return;
-    }
-
-    // After the section's last key, so that blank lines and comments that
-    // separate it from the next section stay where they are.
-    qsizetype after = header;
-    const qsizetype end = SectionEnd(header);
-    QByteArray keyText;
-    for (qsizetype i = header + 1; i < end; ++i) {
-        if (KeyAndValue(lines_[i], &keyText, nullptr))
-            after = i;
-    }
-    EnsureLineBreak(after);
-    lines_.insert(after + 1, key.trimmed().toUtf8() + '=' + bytes + kNewLine);
+    pending_.append({section.trimmed(), {{key.trimmed(), bytes}}});
 }
 
 void TIniFile::WriteInteger(const QString &section, const QString &key, int value)
@@ -219,19 +171,144 @@ void TIniFile::WriteInteger(const QString &section, const QString &key, int valu
     WriteString(section, key, QString::number(value));
 }
 
+// Copies one section that has values to write, from its first line after the header
+// up to the next header, and returns where it ended. Keys already there get their
+// new value in place; the others follow the section's last key line, so that blank
+// lines and comments that separate it from the next section stay where they are.
+qsizetype TIniFile::RenderSection(QByteArray &out, qsizetype body,
+                                  const PendingSection &section) const
+{
+    const QByteArrayView text(content_);
+    QList<IniName> wanted;
+    for (const PendingKey &key : section.keys)
+        wanted.append(IniName(key.name));
+    QList<bool> done(section.keys.size(), false);
+    qsizetype remaining = section.keys.size();
+    qsizetype insertAt = out.size();
+
+    qsizetype at = body;
+    IniEntry entry;
+    while (at < text.size()) {
+        if (remaining == 0) {
+            const IniHeader next = NextHeader(text, at);
+            const qsizetype end = next.IsValid() ? next.line : text.size();
+            out.append(text.sliced(at, end - at));
+            return end;
+        }
+        const IniLine line = LineAt(text, at);
+        if (IsHeaderLine(text, line))
+            break;
+        if (ParseEntry(text, line, &entry)) {
+            const QByteArrayView keyText =
+                text.sliced(entry.keyBegin, entry.keyEnd - entry.keyBegin);
+            qsizetype match = -1;
+            for (qsizetype i = 0; match < 0 && i < wanted.size(); ++i) {
+                if (!done[i] && wanted[i].Matches(keyText))
+                    match = i;
+            }
+            if (match >= 0) {
+                // The key keeps the spelling it has in the file.
+                out.append(keyText);
+                out.append('=');
+                out.append(section.keys[match].value);
+                out.append(text.sliced(line.textEnd, line.end - line.textEnd));
+                done[match] = true;
+                --remaining;
+            } else {
+                out.append(text.sliced(line.begin, line.end - line.begin));
+            }
+            insertAt = out.size();
+        } else {
+            out.append(text.sliced(line.begin, line.end - line.begin));
+        }
+        at = line.end;
+    }
+
+    if (remaining > 0) {
+        QByteArray added;
+        if (insertAt == out.size() && at == text.size())
+            added = BreakBeforeAppending(out).toByteArray();
+        for (qsizetype i = 0; i < section.keys.size(); ++i) {
+            if (!done[i])
+                added += section.keys[i].name.toUtf8() + '=' + section.keys[i].value + kNewLine;
+        }
+        out.insert(insertAt, added);
+    }
+    return at;
+}
+
+QByteArray TIniFile::Rendered() const
+{
+    const QByteArrayView text(content_);
+    QByteArray out;
+    out.reserve(content_.size() + 64 * 1024);
+    QList<bool> seen(pending_.size(), false);
+    qsizetype copied = 0;
+    for (IniHeader header = NextHeader(text, 0); header.IsValid();) {
+        const QByteArrayView name =
+            text.sliced(header.nameBegin, header.nameEnd - header.nameBegin);
+        qsizetype target = -1;
+        for (qsizetype i = 0; target < 0 && i < pending_.size(); ++i) {
+            // Only the first of duplicate sections is the one that is read and written.
+            if (!seen[i] && IniName(pending_[i].name).Matches(name))
+                target = i;
+        }
+        if (target < 0) {
+            header = NextHeader(text, header.bodyBegin);
+            continue;
+        }
+        seen[target] = true;
+        out.append(text.sliced(copied, header.bodyBegin - copied));
+        copied = RenderSection(out, header.bodyBegin, pending_[target]);
+        header = NextHeader(text, copied);
+    }
+    out.append(text.sliced(copied));
+
+    for (qsizetype i = 0; i < pending_.size(); ++i) {
+        if (seen[i])
+            continue;
+        out.append(BreakBeforeAppending(out));
+        out.append('[' + pending_[i].name.toUtf8() + ']' + kNewLine);
+        for (const PendingKey &key : pending_[i].keys)
+            out.append(key.name.toUtf8() + '=' + key.value + kNewLine);
+    }
+    return out;
+}
+
 void TIniFile::UpdateFile()
 {
-    if (!changed_)
+    if (pending_.isEmpty())
         return;
-    // QSaveFile writes a temporary file beside the target and renames it over the
-    // old one only once everything is written, so a failure leaves the old file.
-    QSaveFile file(fileName_);
-    bool ok = file.open(QIODevice::WriteOnly);
-    for (qsizetype i = 0; ok && i < lines_.size(); ++i)
-        ok = file.write(lines_[i]) == lines_[i].size();
-    if (!ok || !file.commit()) {
-        file.cancelWriting();
-        throw EImgError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(fileName_));
+    const auto cannotWrite = [this](const QString &reason) {
+        return EImgError(
+            QStringLiteral("In %1 kann nicht geschrieben werden. %2").arg(fileName_, reason));
+    };
+    if (!readFailure_.isEmpty())
+        throw cannotWrite(readFailure_);
+
+    QByteArray text = Rendered();
+    QByteArray bytes;
+    switch (encoding_) {
+    case Encoding::Bytes:
+        bytes = text;
+        break;
+    case Encoding::Utf8WithMark:
+        bytes = kUtf8Mark + text;
+        break;
+    case Encoding::Utf16LittleEndian:
+    case Encoding::Utf16BigEndian: {
+        const bool little = encoding_ == Encoding::Utf16LittleEndian;
+        QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        bytes =
+            (little ? kUtf16LeMark : kUtf16BeMark) + QByteArray(encoder(QString::fromUtf8(text)));
+        break;
     }
-    changed_ = false;
+    }
+
+    const QString reason = ReplaceFileContents(fileName_, bytes);
+    if (!reason.isEmpty())
+        throw cannotWrite(reason);
+    content_ = std::move(text);
+    pending_.clear();
+    sectionCache_.clear();
 }

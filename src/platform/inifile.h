@@ -1,15 +1,21 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
+class IniName;
+
 // Reads and updates an INI file the way the palette files have always been read
 // and written: names match regardless of case, the first of duplicate entries
-// wins, and every byte the program did not change stays exactly as it was.
+// wins, and every byte the program did not change stays exactly as it was. A
+// UTF-8 byte-order mark is kept, and a file that starts with a UTF-16 byte-order
+// mark is read and written in UTF-16 of its own byte order.
 class TIniFile {
 public:
     explicit TIniFile(const QString &fileName);
+    ~TIniFile();
 
     QString ReadString(const QString &section, const QString &key,
                        const QString &defaultValue) const;
@@ -19,20 +25,33 @@ public:
 
     const QString &FileName() const;
 
+    enum class Encoding { Bytes, Utf8WithMark, Utf16LittleEndian, Utf16BigEndian };
+    Encoding FileEncoding() const { return encoding_; }
+
 private:
-    struct KeyLine {
-        qsizetype index = -1;
-        QByteArray keyText;
+    struct PendingKey {
+        QString name;
+        QByteArray value;
+    };
+    struct PendingSection {
+        QString name;
+        QList<PendingKey> keys;
     };
 
-    qsizetype FindSection(const QString &section) const;
-    qsizetype SectionEnd(qsizetype header) const;
-    KeyLine FindKey(qsizetype header, const QString &key) const;
-    void EnsureLineBreak(qsizetype index);
+    qsizetype FindSection(const IniName &section) const;
+    const PendingKey *FindPending(const QString &section, const QString &key) const;
+    QByteArray Rendered() const;
+    qsizetype RenderSection(QByteArray &out, qsizetype body, const PendingSection &section) const;
 
     QString fileName_;
-    // Each entry is one raw line including its own line ending, so joining them
-    // gives back the file unchanged.
-    QList<QByteArray> lines_;
-    bool changed_ = false;
+    // The file's text without byte-order mark; UTF-16 files are held as UTF-8.
+    QByteArray content_;
+    Encoding encoding_ = Encoding::Bytes;
+    // Why an existing file could not be read. Such a file is never written: its
+    // unknown content would be lost.
+    QString readFailure_;
+    // Values written since the last UpdateFile, merged into the text only when the
+    // file is written, in one pass however many there are.
+    QList<PendingSection> pending_;
+    mutable QHash<QString, qsizetype> sectionCache_;
 };

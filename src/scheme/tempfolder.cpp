@@ -1,11 +1,14 @@
 #include "scheme/tempfolder.h"
 
 #include "platform/error.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,29 +30,62 @@ bool IsPrivateFolder(const QString &path)
            S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
 }
 
-// Anyone can create names in the shared temporary folder, so a folder already
-// sitting at our name is only used when it is provably ours and closed to others;
-// otherwise another user could read the palette or swap the file under us.
-QString OwnPrivateFolder()
+// Checked on the opened folder itself, so what is checked is what the name led to.
+bool IsOurClosedFolder(const QString &path)
 {
-    const QString path =
-        QDir(QDir::tempPath()).filePath(QStringLiteral("imgpicker-%1").arg(::geteuid()));
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        RefuseFolder(path, QStringLiteral("nicht angelegt werden kann"));
-
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
     struct stat info {};
-    if (::lstat(native.constData(), &info) != 0)
-        RefuseFolder(path, QStringLiteral("nicht angelegt werden kann"));
-    if (S_ISLNK(info.st_mode))
-        RefuseFolder(path, QStringLiteral("eine symbolische Verknüpfung ist"));
-    if (!S_ISDIR(info.st_mode))
-        RefuseFolder(path, QStringLiteral("kein Ordner ist"));
-    if (info.st_uid != ::geteuid())
-        RefuseFolder(path, QStringLiteral("einem anderen Benutzer gehört"));
-    if ((info.st_mode & 0077) != 0)
-        RefuseFolder(path, QStringLiteral("auch für andere Benutzer zugänglich ist"));
-    return path;
+    bool ours = ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid();
+    // A umask may have widened nothing but could have left it narrower; fix the mode
+    // of a folder that is ours only through the descriptor.
+    if (ours && (info.st_mode & 07777) != 0700)
+        ours = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ours;
+}
+
+// Anyone can create names in a shared folder, so the palette gets a folder of ours
+// inside it. The usual name is taken when it is provably ours and closed to others;
+// when someone else holds that name, a fresh folder with an unguessable name is made.
+QString PrivateFolderIn(const QString &shared)
+{
+    const QString usual = QDir(shared).filePath(QStringLiteral("imgpicker-%1").arg(::geteuid()));
+    const QByteArray native = QFile::encodeName(usual);
+    const bool made = ::mkdir(native.constData(), 0700) == 0;
+    struct stat info {};
+    if (made || (::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+                 info.st_uid == ::geteuid() && (info.st_mode & 0077) == 0)) {
+        if (IsOurClosedFolder(usual))
+            return usual;
+    }
+
+    QByteArray pattern = native + "-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        RefuseFolder(shared, errno == EACCES || errno == EPERM || errno == EROFS
+                                 ? QStringLiteral("nicht beschrieben werden kann")
+                                 : QStringLiteral("keinen privaten Ordner aufnehmen kann"));
+    return QFile::decodeName(pattern);
+}
+
+// The folder itself when only we (or root) can create names in it, else a private
+// folder inside it. A path that is no folder is left alone: writing the palette
+// then names the reason.
+QString UsableFolder(const QString &folder)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return folder;
+    if (!IsSharedFolder(info.st_uid, info.st_mode))
+        return folder;
+    return PrivateFolderIn(folder);
+}
+
+[[noreturn]] void CannotWrite(const QString &path, const QString &reason)
+{
+    throw EImgError(QStringLiteral("In %1 kann nicht geschrieben werden. %2").arg(path, reason));
 }
 
 } // namespace
@@ -59,7 +95,7 @@ QString TempPaletteFolder()
     // The variable's lower-case name is the one the program has always honoured.
     const QString temp = qEnvironmentVariable("temp");
     if (!temp.isEmpty())
-        return temp;
+        return UsableFolder(temp);
 
     // Read directly rather than through QStandardPaths, which would invent and
     // create a fallback folder of its own when the variable is missing.
@@ -67,7 +103,7 @@ QString TempPaletteFolder()
     if (IsPrivateFolder(runtime))
         return runtime;
 
-    return OwnPrivateFolder();
+    return UsableFolder(QDir::tempPath());
 }
 
 QString TempPalettePath()
@@ -80,6 +116,8 @@ void CheckSafeToReplace(const QString &path)
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return;
-    if (S_ISLNK(info.st_mode) || info.st_uid != ::geteuid())
-        throw EImgError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
+    if (S_ISLNK(info.st_mode))
+        CannotWrite(path, QStringLiteral("Die Datei ist eine symbolische Verknüpfung"));
+    if (info.st_uid != ::geteuid())
+        CannotWrite(path, QStringLiteral("Die Datei gehört einem anderen Benutzer"));
 }

@@ -2,9 +2,11 @@
 
 #include <QString>
 
-// The folder the palette handed to the editor goes to: the folder in the "temp"
+// The folder the palette handed to the editor goes to. It is the folder in the "temp"
 // environment variable when that is set, else the user's private runtime folder,
-// else a private folder of ours under the system's temporary folder.
+// else the system's temporary folder. When others can create names in that folder,
+// the palette goes into a private folder of ours inside it instead (mode 0700,
+// checked through its descriptor), so no other user can swap a link in.
 QString TempPaletteFolder();
 
 // The full path of the handed-over palette in TempPaletteFolder().

@@ -283,7 +283,10 @@ void TestIniFile::failedWriteNamesPath()
         ini.UpdateFile();
         QFAIL("writing below a regular file succeeded");
     } catch (const EImgError &error) {
-        QCOMPARE(error.message(), QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
+        QCOMPARE(error.message(),
+                 QStringLiteral("In %1 kann nicht geschrieben werden. Ein Teil des Pfades ist kein "
+                                "Ordner")
+                     .arg(path));
     }
     QCOMPARE(ReadBytes(blocker), QByteArray("x"));
 }

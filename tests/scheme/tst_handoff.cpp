@@ -206,10 +206,11 @@ void HandoffTest::unwritablePaletteStopsBeforeStart()
     f.dialogs.fileAnswers << QStringLiteral("/opt/tintora/tintora");
 
     form.ToolButton5->click();
-    QCOMPARE(
-        f.dialogs.errors,
-        QStringList{
-            QStringLiteral("In %1/farbschema.tno kann nicht geschrieben werden.").arg(blocker)});
+    QCOMPARE(f.dialogs.errors,
+             QStringList{
+                 QStringLiteral("In %1/farbschema.tno kann nicht geschrieben werden. Ein Teil des "
+                                "Pfades ist kein Ordner.")
+                     .arg(blocker)});
     QVERIFY(f.starts.empty());
     // A path chosen before the failure stays.
     QCOMPARE(TintoraPfad, QStringLiteral("/opt/tintora/tintora"));

@@ -117,8 +117,9 @@ void SettingsTest::failedWriteStillCloses()
     QVERIFY(!form.isVisible());
     QCOMPARE(
         f.dialogs.errors,
-        QStringList{
-            QStringLiteral("In %1 kann nicht geschrieben werden.").arg(f.services.settingsPath)});
+        QStringList{QStringLiteral(
+                        "In %1 kann nicht geschrieben werden. Ein Teil des Pfades ist kein Ordner.")
+                        .arg(f.services.settingsPath)});
 }
 
 QTEST_MAIN(SettingsTest)

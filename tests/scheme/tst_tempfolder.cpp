@@ -72,13 +72,15 @@ private slots:
     void privateRuntimeFolder();
     void ownFolderCreatedPrivate_data();
     void ownFolderCreatedPrivate();
-    void unsafeOwnFolderRefused_data();
-    void unsafeOwnFolderRefused();
+    void sharedTempVariableGetsPrivateFolder();
+    void squattedNameAvoided_data();
+    void squattedNameAvoided();
     void plantedLinkNotFollowed();
     void foreignFileRefused();
     void safePathsAccepted();
 
 private:
+    QString SharedFolder() const;
     QString OwnFolderPath() const;
 
     std::unique_ptr<EnvironmentGuard> env_;
@@ -92,7 +94,10 @@ void TestTempFolder::init()
     QVERIFY(dir_->isValid());
     qunsetenv("temp");
     qunsetenv("XDG_RUNTIME_DIR");
-    qputenv("TMPDIR", QFile::encodeName(dir_->path()));
+    // Like /tmp: everyone may create names in it, nobody may remove another's.
+    QVERIFY(QDir().mkpath(SharedFolder()));
+    QVERIFY(::chmod(QFile::encodeName(SharedFolder()).constData(), 01777) == 0);
+    qputenv("TMPDIR", QFile::encodeName(SharedFolder()));
 }
 
 void TestTempFolder::cleanup()
@@ -101,9 +106,14 @@ void TestTempFolder::cleanup()
     env_.reset();
 }
 
+QString TestTempFolder::SharedFolder() const
+{
+    return dir_->filePath(QStringLiteral("shared"));
+}
+
 QString TestTempFolder::OwnFolderPath() const
 {
-    return dir_->filePath(QStringLiteral("imgpicker-%1").arg(::geteuid()));
+    return QDir(SharedFolder()).filePath(QStringLiteral("imgpicker-%1").arg(::geteuid()));
 }
 
 void TestTempFolder::tempVariableWins_data()
@@ -164,7 +174,14 @@ void TestTempFolder::ownFolderCreatedPrivate()
     QCOMPARE(TempPaletteFolder(), folder);
 }
 
-void TestTempFolder::unsafeOwnFolderRefused_data()
+void TestTempFolder::sharedTempVariableGetsPrivateFolder()
+{
+    qputenv("temp", QFile::encodeName(SharedFolder()));
+    QCOMPARE(TempPalettePath(), QDir(OwnFolderPath()).filePath(QStringLiteral("farbschema.tno")));
+    QCOMPARE(ModeOf(OwnFolderPath()), mode_t(0700));
+}
+
+void TestTempFolder::squattedNameAvoided_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("symbolic link to a private folder") << QStringLiteral("link");
@@ -173,13 +190,15 @@ void TestTempFolder::unsafeOwnFolderRefused_data()
     QTest::newRow("folder of another user") << QStringLiteral("foreign");
 }
 
-void TestTempFolder::unsafeOwnFolderRefused()
+// Someone else holding the usual name must neither receive the palette nor stop
+// the hand-off: a fresh private folder is made beside it.
+void TestTempFolder::squattedNameAvoided()
 {
     QFETCH(QString, kind);
     const QString path = OwnFolderPath();
     const QByteArray native = QFile::encodeName(path);
+    const QString target = dir_->filePath(QStringLiteral("elsewhere"));
     if (kind == QLatin1String("link")) {
-        const QString target = dir_->filePath(QStringLiteral("elsewhere"));
         QVERIFY(QDir().mkpath(target));
         QVERIFY(::chmod(QFile::encodeName(target).constData(), 0700) == 0);
         QVERIFY(QFile::link(target, path));
@@ -192,16 +211,17 @@ void TestTempFolder::unsafeOwnFolderRefused()
             QVERIFY(::chown(native.constData(), 65534, 65534) == 0);
     }
 
-    try {
-        TempPaletteFolder();
-        QFAIL("an unsafe folder was accepted");
-    } catch (const EImgError &error) {
-        QVERIFY2(error.message().contains(path), qPrintable(error.message()));
-    }
+    const QString folder = TempPaletteFolder();
+    QVERIFY2(folder.startsWith(path + QLatin1Char('-')), qPrintable(folder));
+    QCOMPARE(ModeOf(folder), mode_t(0700));
+    QCOMPARE(QFileInfo(folder).ownerId(), ::geteuid());
+    QVERIFY(!QFileInfo(folder).isSymLink());
+    if (kind == QLatin1String("link"))
+        QVERIFY(QDir(target).isEmpty());
 }
 
-// The INI writer's QSaveFile resolves a symbolic link and replaces the file it
-// points to, so refusing the link beforehand is what keeps the target safe.
+// In a folder of our own the INI writer follows a symbolic link as any editor
+// would, so the handed-over palette is checked for one beforehand.
 void TestTempFolder::plantedLinkNotFollowed()
 {
     const QString palette = TempPalettePath();
@@ -217,7 +237,9 @@ void TestTempFolder::plantedLinkNotFollowed()
         QFAIL("a symbolic link was accepted");
     } catch (const EImgError &error) {
         QCOMPARE(error.message(),
-                 QStringLiteral("In %1 kann nicht geschrieben werden").arg(palette));
+                 QStringLiteral("In %1 kann nicht geschrieben werden. Die Datei ist eine "
+                                "symbolische Verknüpfung")
+                     .arg(palette));
     }
     QCOMPARE(ReadBytes(victim), QByteArray("untouched"));
     QVERIFY(QFileInfo(palette).isSymLink());

@@ -1,0 +1,174 @@
+#include "platform/initext.h"
+
+#include <QStringDecoder>
+
+#include <cstring>
+
+namespace {
+
+// Longest value the old reader handed back; palettes written elsewhere may rely on the cut.
+constexpr qsizetype kMaxValueLength = 2047;
+// Lines are mostly short; past this a line end is searched with memchr.
+constexpr qsizetype kShortLine = 64;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+qsizetype SkipBlanks(QByteArrayView text, qsizetype from, qsizetype end)
+{
+    while (from < end && IsBlank(text[from]))
+        ++from;
+    return from;
+}
+
+qsizetype TrimBlanksBack(QByteArrayView text, qsizetype begin, qsizetype end)
+{
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return end;
+}
+
+const char *FindByte(const char *from, const char *end, char c)
+{
+    return static_cast<const char *>(std::memchr(from, c, size_t(end - from)));
+}
+
+qsizetype LineTextEnd(QByteArrayView text, qsizetype begin)
+{
+    const char *data = text.data();
+    const qsizetype size = text.size();
+    const qsizetype shortEnd = qMin(size, begin + kShortLine);
+    qsizetype i = begin;
+    while (i < shortEnd && data[i] != '\n' && data[i] != '\r')
+        ++i;
+    if (i < shortEnd || i == size)
+        return i;
+    const char *end = data + size;
+    const char *lf = FindByte(data + i, end, '\n');
+    const char *limit = lf ? lf : end;
+    const char *cr = FindByte(data + i, limit, '\r');
+    return (cr ? cr : limit) - data;
+}
+
+bool HasHighBytes(QByteArrayView text)
+{
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+IniLine LineAt(QByteArrayView text, qsizetype begin)
+{
+    IniLine line{begin, LineTextEnd(text, begin), 0};
+    qsizetype end = line.textEnd;
+    if (end < text.size())
+        end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+    line.end = end;
+    return line;
+}
+
+bool IsHeaderLine(QByteArrayView text, const IniLine &line)
+{
+    const qsizetype first = SkipBlanks(text, line.begin, line.textEnd);
+    return first < line.textEnd && text[first] == '[';
+}
+
+IniHeader NextHeader(QByteArrayView text, qsizetype lineStart)
+{
+    const char *data = text.data();
+    const char *end = data + text.size();
+    const char *from = data + lineStart;
+    while (from < end) {
+        const char *bracket = FindByte(from, end, '[');
+        if (!bracket)
+            break;
+        qsizetype begin = bracket - data;
+        while (begin > lineStart && IsBlank(data[begin - 1]))
+            --begin;
+        if (begin == lineStart || data[begin - 1] == '\n' || data[begin - 1] == '\r') {
+            const IniLine line = LineAt(text, begin);
+            const qsizetype nameStart = bracket - data + 1;
+            const char *close = FindByte(bracket + 1, data + line.textEnd, ']');
+            const qsizetype nameStop = close ? close - data : line.textEnd;
+            IniHeader header;
+            header.line = begin;
+            header.nameBegin = SkipBlanks(text, nameStart, nameStop);
+            header.nameEnd = TrimBlanksBack(text, header.nameBegin, nameStop);
+            header.bodyBegin = line.end;
+            return header;
+        }
+        from = bracket + 1;
+    }
+    return {};
+}
+
+bool ParseEntry(QByteArrayView text, const IniLine &line, IniEntry *entry)
+{
+    const qsizetype first = SkipBlanks(text, line.begin, line.textEnd);
+    if (first == line.textEnd || text[first] == ';' || text[first] == '[')
+        return false;
+    const char *equals = FindByte(text.data() + first, text.data() + line.textEnd, '=');
+    if (!equals)
+        return false;
+    const qsizetype at = equals - text.data();
+    entry->keyBegin = first;
+    entry->keyEnd = TrimBlanksBack(text, first, at);
+    if (entry->keyEnd == entry->keyBegin)
+        return false;
+    entry->valueBegin = SkipBlanks(text, at + 1, line.textEnd);
+    entry->valueEnd = TrimBlanksBack(text, entry->valueBegin, line.textEnd);
+    return true;
+}
+
+IniName::IniName(const QString &name) : name_(name.trimmed())
+{
+    bool ascii = true;
+    for (QChar c : name_)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        asciiLower_ = name_.toLatin1().toLower();
+}
+
+bool IniName::Matches(QByteArrayView raw) const
+{
+    if (!asciiLower_.isEmpty() || name_.isEmpty()) {
+        if (raw.size() == asciiLower_.size() &&
+            qstrnicmp(raw.data(), raw.size(), asciiLower_.constData(), asciiLower_.size()) == 0)
+            return true;
+        // Only a name with letters beyond ASCII can still fold to the same text.
+        if (!HasHighBytes(raw))
+            return false;
+    }
+    // Unicode case folding rather than ASCII only, so "[Farbmenü]" and "[FARBMENÜ]"
+    // are the same section, as a user editing the file by hand would expect.
+    return DecodeIniText(raw).compare(name_, Qt::CaseInsensitive) == 0;
+}
+
+QString DecodeIniText(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return QString::fromLatin1(bytes);
+    return text;
+}
+
+QString ValueAsRead(QByteArrayView value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.sliced(1, value.size() - 2);
+    QString text = DecodeIniText(value);
+    if (text.size() > kMaxValueLength) {
+        text.truncate(kMaxValueLength);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    return text;
+}

@@ -1,0 +1,395 @@
+#include "platform/safefile.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+constexpr int kMaxLinkHops = 8;
+
+QString SystemReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("Die Datei wurde nicht gefunden");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Zugriff verweigert");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Der Datenträger ist voll");
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt");
+    case EFBIG:
+        return QStringLiteral("Die Datei würde zu groß");
+    case ELOOP:
+        return QStringLiteral("Zu viele symbolische Verknüpfungen");
+    case EISDIR:
+        return QStringLiteral("Der Pfad ist ein Ordner");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+// Empty for a regular file, else what the path is instead.
+QString KindReason(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return QStringLiteral("Der Pfad ist ein Ordner");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("Der Pfad ist eine Pipe, keine Datei");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("Der Pfad ist ein Gerät, keine Datei");
+    return QStringLiteral("Der Pfad ist keine gewöhnliche Datei");
+}
+
+const QString kLinkInSharedFolder =
+    QStringLiteral("Die Datei ist eine symbolische Verknüpfung in einem Ordner, den auch andere "
+                   "Benutzer ändern können");
+
+// Empty when a file found in a shared folder may be used.
+QString SharedFolderReason(const struct stat &info)
+{
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("Die Datei gehört einem anderen Benutzer");
+    if (info.st_nlink > 1)
+        return QStringLiteral("Die Datei hat noch einen weiteren Namen (feste Verknüpfung)");
+    return {};
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    void reset(int fd)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// The folder a path names its file in, opened once so that every later step works
+// on that very folder even if its name is changed meanwhile.
+struct Folder {
+    QString path;
+    QByteArray name;
+    Descriptor fd;
+    bool shared = false;
+    int error = 0;
+};
+
+void OpenFolderOf(const QString &path, Folder *folder)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    folder->path = slash < 0    ? QStringLiteral(".")
+                   : slash == 0 ? QStringLiteral("/")
+                                : path.left(slash);
+    folder->name = QFile::encodeName(path.mid(slash + 1));
+    const int fd =
+        ::open(QFile::encodeName(folder->path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        folder->error = errno;
+        return;
+    }
+    folder->fd.reset(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        folder->error = errno;
+        return;
+    }
+    folder->shared = IsSharedFolder(info.st_uid, info.st_mode);
+}
+
+QString LinkTarget(const Folder &folder)
+{
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t size =
+        ::readlinkat(folder.fd.get(), folder.name.constData(), target.data(), target.size());
+    if (size >= target.size())
+        errno = ENAMETOOLONG;
+    if (size < 0 || size >= target.size())
+        return {};
+    target.truncate(size);
+    const QString text = QFile::decodeName(target);
+    if (text.startsWith(QLatin1Char('/')))
+        return text;
+    return folder.path + QLatin1Char('/') + text;
+}
+
+bool WriteAll(int fd, const char *data, qsizetype size, off_t offset, bool positioned)
+{
+    while (size > 0) {
+        const ssize_t written =
+            positioned ? ::pwrite(fd, data, size_t(size), offset) : ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= written;
+        offset += written;
+    }
+    return true;
+}
+
+bool SyncData(int fd)
+{
+    // Some file systems cannot sync at all; that is no reason to fail the write.
+    return ::fdatasync(fd) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+// For a file in a folder we may not write: rewriting it in place is the only way.
+// The space is reserved first, so a full disk is found before any old byte is gone.
+QString RewriteInPlace(const Folder &folder, const struct stat &old, const QByteArray &content)
+{
+    Descriptor fd(::openat(folder.fd.get(), folder.name.constData(),
+                           O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno == EACCES || errno == EPERM
+                   ? QStringLiteral("Der Ordner und die Datei können nicht beschrieben werden")
+                   : SystemReason(errno);
+    struct stat now {};
+    if (::fstat(fd.get(), &now) != 0)
+        return SystemReason(errno);
+    if (now.st_dev != old.st_dev || now.st_ino != old.st_ino || !S_ISREG(now.st_mode))
+        return QStringLiteral("Die Datei wurde währenddessen ersetzt");
+    if (content.size() > now.st_size) {
+        const int error = ::posix_fallocate(fd.get(), 0, off_t(content.size()));
+        if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+            return SystemReason(error);
+    }
+    if (!WriteAll(fd.get(), content.constData(), content.size(), 0, true) ||
+        ::ftruncate(fd.get(), off_t(content.size())) != 0 || !SyncData(fd.get()))
+        return SystemReason(errno);
+    if (::close(fd.release()) != 0)
+        return SystemReason(errno);
+    return {};
+}
+
+QString TemporaryName(const QByteArray &name)
+{
+    return QFile::decodeName(name) + QLatin1Char('.') +
+           QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffull, 36);
+}
+
+QString ReplaceIn(const Folder &folder, const struct stat *old, const QByteArray &content)
+{
+    const mode_t mode = old ? (old->st_mode & 07777) : 0666;
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temporary = QFile::encodeName(TemporaryName(folder.name));
+        fd = ::openat(folder.fd.get(), temporary.constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        if (old && (error == EACCES || error == EPERM || error == EROFS))
+            return RewriteInPlace(folder, *old, content);
+        if (error == EACCES || error == EPERM)
+            return QStringLiteral("Der Ordner kann nicht beschrieben werden");
+        return SystemReason(error);
+    }
+
+    Descriptor file(fd);
+    const auto fail = [&](int error) {
+        ::unlinkat(folder.fd.get(), temporary.constData(), 0);
+        return SystemReason(error);
+    };
+    if (old) {
+        // The umask must not narrow or widen who may read the palette afterwards,
+        // and a file root rewrites for a user stays that user's.
+        ::fchmod(fd, mode);
+        if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+            ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+            // Not allowed for an ordinary user: the file becomes ours, as any editor does.
+        }
+    }
+    if (!WriteAll(fd, content.constData(), content.size(), 0, false) || !SyncData(fd))
+        return fail(errno);
+    if (::close(file.release()) != 0)
+        return fail(errno);
+    if (::renameat(folder.fd.get(), temporary.constData(), folder.fd.get(),
+                   folder.name.constData()) != 0)
+        return fail(errno);
+    ::fsync(folder.fd.get());
+    return {};
+}
+
+} // namespace
+
+bool IsSharedFolder(unsigned ownerId, unsigned mode)
+{
+    // Root's folders are as safe as our own: only root could change them.
+    return (mode & (S_IWGRP | S_IWOTH)) != 0 || (ownerId != ::geteuid() && ownerId != 0);
+}
+
+FileForReading OpenForReading(const QString &path, FileGuard guard)
+{
+    FileForReading result;
+    const auto refuse = [&](int error, const QString &reason) {
+        result.error = error;
+        result.reason = reason;
+        return std::move(result);
+    };
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+    if (guard == FileGuard::None) {
+        const int fd = ::open(QFile::encodeName(path).constData(), flags);
+        if (fd < 0) {
+            result.missing = errno == ENOENT || errno == ENOTDIR;
+            return refuse(errno, SystemReason(errno == ENOTDIR ? ENOENT : errno));
+        }
+        result.descriptor = fd;
+    } else {
+        QString target = path;
+        for (int hop = 0;; ++hop) {
+            Folder folder;
+            OpenFolderOf(target, &folder);
+            if (folder.error != 0) {
+                result.missing = folder.error == ENOENT || folder.error == ENOTDIR;
+                return refuse(folder.error, SystemReason(result.missing ? ENOENT : folder.error));
+            }
+            if (folder.name.isEmpty())
+                return refuse(0, KindReason(S_IFDIR));
+            const int fd = ::openat(folder.fd.get(), folder.name.constData(), flags | O_NOFOLLOW);
+            if (fd >= 0) {
+                result.descriptor = fd;
+                if (folder.shared) {
+                    struct stat info {};
+                    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+                        const QString reason = SharedFolderReason(info);
+                        if (!reason.isEmpty()) {
+                            ::close(std::exchange(result.descriptor, -1));
+                            return refuse(0, reason);
+                        }
+                    }
+                }
+                break;
+            }
+            if (errno != ELOOP) {
+                result.missing = errno == ENOENT;
+                return refuse(errno, SystemReason(errno));
+            }
+            if (folder.shared)
+                return refuse(0, kLinkInSharedFolder);
+            if (hop == kMaxLinkHops)
+                return refuse(ELOOP, SystemReason(ELOOP));
+            target = LinkTarget(folder);
+            if (target.isEmpty())
+                return refuse(errno, SystemReason(errno));
+        }
+    }
+
+    struct stat info {};
+    if (::fstat(result.descriptor, &info) != 0) {
+        ::close(std::exchange(result.descriptor, -1));
+        return refuse(errno, SystemReason(errno));
+    }
+    const QString kind = KindReason(info.st_mode);
+    if (!kind.isEmpty()) {
+        ::close(std::exchange(result.descriptor, -1));
+        return refuse(0, kind);
+    }
+    ::fcntl(result.descriptor, F_SETFL, ::fcntl(result.descriptor, F_GETFL) & ~O_NONBLOCK);
+    return result;
+}
+
+bool ReadAndClose(int descriptor, QByteArray *content, QString *reason)
+{
+    Descriptor fd(descriptor);
+    struct stat info {};
+    qsizetype expected = 0;
+    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0)
+        expected = qsizetype(info.st_size);
+    QByteArray bytes(expected + 1, Qt::Uninitialized);
+    qsizetype size = 0;
+    for (;;) {
+        if (size == bytes.size())
+            bytes.resize(bytes.size() * 2 + 4096);
+        const ssize_t got = ::read(fd.get(), bytes.data() + size, size_t(bytes.size() - size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            *reason = SystemReason(errno);
+            return false;
+        }
+        if (got == 0)
+            break;
+        size += got;
+    }
+    bytes.truncate(size);
+    *content = std::move(bytes);
+    return true;
+}
+
+QString ReplaceFileContents(const QString &path, const QByteArray &content)
+{
+    QString target = path;
+    for (int hop = 0;; ++hop) {
+        Folder folder;
+        OpenFolderOf(target, &folder);
+        if (folder.error == ENOENT)
+            return QStringLiteral("Der Ordner ist nicht vorhanden");
+        if (folder.error == ENOTDIR)
+            return QStringLiteral("Ein Teil des Pfades ist kein Ordner");
+        if (folder.error != 0)
+            return SystemReason(folder.error);
+        if (folder.name.isEmpty())
+            return KindReason(S_IFDIR);
+
+        struct stat old {};
+        if (::fstatat(folder.fd.get(), folder.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                return SystemReason(errno);
+            return ReplaceIn(folder, nullptr, content);
+        }
+        if (S_ISLNK(old.st_mode)) {
+            if (folder.shared)
+                return kLinkInSharedFolder;
+            if (hop == kMaxLinkHops)
+                return SystemReason(ELOOP);
+            target = LinkTarget(folder);
+            if (target.isEmpty())
+                return SystemReason(errno);
+            continue;
+        }
+        const QString kind = KindReason(old.st_mode);
+        if (!kind.isEmpty())
+            return kind;
+        if (folder.shared) {
+            const QString reason = SharedFolderReason(old);
+            if (!reason.isEmpty())
+                return reason;
+        }
+        return ReplaceIn(folder, &old, content);
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// How much a file is trusted before it is read.
+enum class FileGuard {
+    // Any regular file the path leads to, through symbolic links too (pictures).
+    None,
+    // In a folder where others can create or rename names, only a regular file of
+    // ours with no other name and never through a link: what is read there may be
+    // written back, and a planted link or hard link must not send it elsewhere.
+    SharedFolders,
+};
+
+// A file opened for reading, or why not. A path with nothing at it is "missing",
+// which is no error for a file that is about to be created.
+struct FileForReading {
+    int descriptor = -1; // owned by the caller
+    bool missing = false;
+    int error = 0;  // errno of the refusal when it came from the system
+    QString reason; // German, empty when opened or missing
+};
+
+// Opens without waiting: a FIFO, a device or a folder is refused at once with a
+// reason instead of blocking in open() or handing back something that is no file.
+FileForReading OpenForReading(const QString &path, FileGuard guard);
+
+// Reads a whole file opened by OpenForReading and closes it. Returns false (with
+// the reason) when a read fails.
+bool ReadAndClose(int descriptor, QByteArray *content, QString *reason);
+
+// Replaces the file's whole content, complete or not at all: the new content goes
+// into a temporary file beside it that is renamed over the old one. Where the
+// folder cannot be written but the file can, the file is rewritten in place after
+// its space has been reserved. A symbolic link is followed in a folder only we can
+// change and refused in a shared one, as are files of other users there. Keeps the
+// old file's permissions. Returns an empty string on success, else the reason in
+// German for the error box.
+QString ReplaceFileContents(const QString &path, const QByteArray &content);
+
+// True when users other than us can create, remove or rename names in the folder.
+bool IsSharedFolder(unsigned ownerId, unsigned mode);
