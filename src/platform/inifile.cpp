@@ -31,14 +31,41 @@ bool SameName(const QString &a, const QString &b)
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+} // namespace
+
+// The new file as pieces: spans of the old text between small new ones.
+struct TIniFile::Rendering {
+    FilePieces pieces;
+    QList<QByteArray> added;
+    // The last character of the pieces so far, or 0 before the first.
+    char last = 0;
+
+    void Copy(QByteArrayView span)
+    {
+        if (span.isEmpty())
+            return;
+        pieces.append(span);
+        last = span.back();
+    }
+    void Add(QByteArray text)
+    {
+        if (text.isEmpty())
+            return;
+        added.append(std::move(text));
+        Copy(added.back());
+    }
+};
+
+namespace {
+
 // What comes before text appended at the end of out: a last line without its line
 // break gets one. A last line ending in a lone CR only lacks its LF, and another CR
 // would become part of the line's value to an older reader.
-QByteArrayView BreakBeforeAppending(const QByteArray &out)
+QByteArray BreakBeforeAppending(char last)
 {
-    if (out.isEmpty() || out.endsWith('\n'))
+    if (last == 0 || last == '\n')
         return {};
-    return out.endsWith('\r') ? QByteArrayView("\n") : QByteArrayView(kNewLine);
+    return last == '\r' ? QByteArray("\n") : kNewLine;
 }
 
 QString Utf16Text(QByteArrayView bytes, QStringConverter::Encoding encoding)
@@ -123,9 +150,10 @@ QString TIniFile::ReadString(const QString &section, const QString &key,
                              const QString &defaultValue) const
 {
     if (const PendingKey *pending = FindPending(section, key)) {
-        IniEntry entry;
         const QByteArray line = "k=" + pending->value;
-        ParseEntry(line, LineAt(line, 0), &entry);
+        IniLine parsed;
+        IniEntry entry;
+        ScanLine(line, 0, &parsed, &entry);
         return ValueAsRead(
             QByteArrayView(line).sliced(entry.valueBegin, entry.valueEnd - entry.valueBegin));
     }
@@ -133,17 +161,18 @@ QString TIniFile::ReadString(const QString &section, const QString &key,
     const qsizetype body = FindSection(IniName(section));
     if (body < 0)
         return defaultValue;
-    const IniName wanted(key);
+    const IniNameSet wanted({key});
     const QByteArrayView text(content_);
-    IniEntry entry;
-    for (qsizetype at = body; at < text.size();) {
-        const IniLine line = LineAt(text, at);
-        if (IsHeaderLine(text, line))
-            break;
-        if (ParseEntry(text, line, &entry) &&
-            wanted.Matches(text.sliced(entry.keyBegin, entry.keyEnd - entry.keyBegin)))
-            return ValueAsRead(text.sliced(entry.valueBegin, entry.valueEnd - entry.valueBegin));
-        at = line.end;
+    const IniHeader next = NextHeader(text, body);
+    const qsizetype end = next.IsValid() ? next.line : text.size();
+    IniEntryScan scan(text, body, end);
+    while (scan.Next()) {
+        if (wanted.Find(scan.Key()) < 0)
+            continue;
+        IniLine line;
+        IniEntry entry;
+        ScanLine(text, scan.LineBegin(), &line, &entry);
+        return ValueAsRead(text.sliced(entry.valueBegin, entry.valueEnd - entry.valueBegin));
     }
     return defaultValue;
 }
@@ -157,13 +186,16 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         for (PendingKey &pendingKey : pendingSection.keys) {
             if (SameName(pendingKey.name, key)) {
                 pendingKey.value = bytes;
+                dirty_ = true;
                 return;
             }
         }
         pendingSection.keys.append({key.trimmed(), bytes});
+        dirty_ = true;
         return;
     }
     pending_.append({section.trimmed(), {{key.trimmed(), bytes}}});
+    dirty_ = true;
 }
 
 void TIniFile::WriteInteger(const QString &section, const QString &key, int value)
@@ -175,74 +207,61 @@ void TIniFile::WriteInteger(const QString &section, const QString &key, int valu
 // up to the next header, and returns where it ended. Keys already there get their
 // new value in place; the others follow the section's last key line, so that blank
 // lines and comments that separate it from the next section stay where they are.
-qsizetype TIniFile::RenderSection(QByteArray &out, qsizetype body,
+qsizetype TIniFile::RenderSection(Rendering &out, qsizetype body,
                                   const PendingSection &section) const
 {
     const QByteArrayView text(content_);
-    QList<IniName> wanted;
+    QList<QString> names;
     for (const PendingKey &key : section.keys)
-        wanted.append(IniName(key.name));
+        names.append(key.name);
+    const IniNameSet wanted(names);
     QList<bool> done(section.keys.size(), false);
     qsizetype remaining = section.keys.size();
-    qsizetype insertAt = out.size();
 
-    qsizetype at = body;
-    IniEntry entry;
-    while (at < text.size()) {
-        if (remaining == 0) {
-            const IniHeader next = NextHeader(text, at);
-            const qsizetype end = next.IsValid() ? next.line : text.size();
-            out.append(text.sliced(at, end - at));
-            return end;
-        }
-        const IniLine line = LineAt(text, at);
-        if (IsHeaderLine(text, line))
-            break;
-        if (ParseEntry(text, line, &entry)) {
-            const QByteArrayView keyText =
-                text.sliced(entry.keyBegin, entry.keyEnd - entry.keyBegin);
-            qsizetype match = -1;
-            for (qsizetype i = 0; match < 0 && i < wanted.size(); ++i) {
-                if (!done[i] && wanted[i].Matches(keyText))
-                    match = i;
-            }
-            if (match >= 0) {
-                // The key keeps the spelling it has in the file.
-                out.append(keyText);
-                out.append('=');
-                out.append(section.keys[match].value);
-                out.append(text.sliced(line.textEnd, line.end - line.textEnd));
-                done[match] = true;
-                --remaining;
-            } else {
-                out.append(text.sliced(line.begin, line.end - line.begin));
-            }
-            insertAt = out.size();
-        } else {
-            out.append(text.sliced(line.begin, line.end - line.begin));
-        }
-        at = line.end;
+    const IniHeader next = NextHeader(text, body);
+    const qsizetype end = next.IsValid() ? next.line : text.size();
+    // Unchanged lines are copied in runs; copied is where the current run starts.
+    qsizetype copied = body;
+    qsizetype lastEntry = -1;
+    IniEntryScan scan(text, body, end);
+    while (remaining > 0 && scan.Next()) {
+        lastEntry = scan.LineBegin();
+        const qsizetype match = wanted.Find(scan.Key());
+        // Only the first of duplicate keys is the one that is read and written.
+        if (match < 0 || done[match])
+            continue;
+        const IniLine line = LineAt(text, scan.LineBegin());
+        out.Copy(text.sliced(copied, line.begin - copied));
+        // The key keeps the spelling it has in the file.
+        out.Add(scan.Key().toByteArray() + '=' + section.keys[match].value +
+                text.sliced(line.textEnd, line.end - line.textEnd).toByteArray());
+        copied = line.end;
+        done[match] = true;
+        --remaining;
     }
+    const qsizetype insertAt = lastEntry < 0 ? body : LineAt(text, lastEntry).end;
 
     if (remaining > 0) {
-        QByteArray added;
-        if (insertAt == out.size() && at == text.size())
-            added = BreakBeforeAppending(out).toByteArray();
+        out.Copy(text.sliced(copied, insertAt - copied));
+        copied = insertAt;
+        QByteArray added = insertAt == text.size() ? BreakBeforeAppending(out.last) : QByteArray();
         for (qsizetype i = 0; i < section.keys.size(); ++i) {
             if (!done[i])
                 added += section.keys[i].name.toUtf8() + '=' + section.keys[i].value + kNewLine;
         }
-        out.insert(insertAt, added);
+        out.Add(std::move(added));
     }
-    return at;
+    out.Copy(text.sliced(copied, end - copied));
+    return end;
 }
 
-QByteArray TIniFile::Rendered() const
+void TIniFile::Render(Rendering &out) const
 {
     const QByteArrayView text(content_);
-    QByteArray out;
-    out.reserve(content_.size() + 64 * 1024);
     QList<bool> seen(pending_.size(), false);
+    QList<IniName> names;
+    for (const PendingSection &section : pending_)
+        names.append(IniName(section.name));
     qsizetype copied = 0;
     for (IniHeader header = NextHeader(text, 0); header.IsValid();) {
         const QByteArrayView name =
@@ -250,7 +269,7 @@ QByteArray TIniFile::Rendered() const
         qsizetype target = -1;
         for (qsizetype i = 0; target < 0 && i < pending_.size(); ++i) {
             // Only the first of duplicate sections is the one that is read and written.
-            if (!seen[i] && IniName(pending_[i].name).Matches(name))
+            if (!seen[i] && names[i].Matches(name))
                 target = i;
         }
         if (target < 0) {
@@ -258,26 +277,27 @@ QByteArray TIniFile::Rendered() const
             continue;
         }
         seen[target] = true;
-        out.append(text.sliced(copied, header.bodyBegin - copied));
+        out.Copy(text.sliced(copied, header.bodyBegin - copied));
         copied = RenderSection(out, header.bodyBegin, pending_[target]);
         header = NextHeader(text, copied);
     }
-    out.append(text.sliced(copied));
+    out.Copy(text.sliced(copied));
 
+    QByteArray added;
     for (qsizetype i = 0; i < pending_.size(); ++i) {
         if (seen[i])
             continue;
-        out.append(BreakBeforeAppending(out));
-        out.append('[' + pending_[i].name.toUtf8() + ']' + kNewLine);
+        added += '[' + pending_[i].name.toUtf8() + ']' + kNewLine;
         for (const PendingKey &key : pending_[i].keys)
-            out.append(key.name.toUtf8() + '=' + key.value + kNewLine);
+            added += key.name.toUtf8() + '=' + key.value + kNewLine;
     }
-    return out;
+    if (!added.isEmpty())
+        out.Add(BreakBeforeAppending(out.last) + added);
 }
 
 void TIniFile::UpdateFile()
 {
-    if (pending_.isEmpty())
+    if (!dirty_)
         return;
     const auto cannotWrite = [this](const QString &reason) {
         return EImgError(
@@ -286,29 +306,33 @@ void TIniFile::UpdateFile()
     if (!readFailure_.isEmpty())
         throw cannotWrite(readFailure_);
 
-    QByteArray text = Rendered();
-    QByteArray bytes;
+    Rendering rendering;
+    Render(rendering);
+    FilePieces pieces;
+    QByteArray whole;
     switch (encoding_) {
     case Encoding::Bytes:
-        bytes = text;
+        pieces = std::move(rendering.pieces);
         break;
     case Encoding::Utf8WithMark:
-        bytes = kUtf8Mark + text;
+        pieces = FilePieces{kUtf8Mark} + rendering.pieces;
         break;
     case Encoding::Utf16LittleEndian:
     case Encoding::Utf16BigEndian: {
         const bool little = encoding_ == Encoding::Utf16LittleEndian;
+        QByteArray utf8;
+        for (const QByteArrayView piece : rendering.pieces)
+            utf8.append(piece);
         QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        bytes =
-            (little ? kUtf16LeMark : kUtf16BeMark) + QByteArray(encoder(QString::fromUtf8(text)));
+        whole =
+            (little ? kUtf16LeMark : kUtf16BeMark) + QByteArray(encoder(QString::fromUtf8(utf8)));
+        pieces = FilePieces{QByteArrayView(whole)};
         break;
     }
     }
 
-    const QString reason = ReplaceFileContents(fileName_, bytes);
+    const QString reason = ReplaceFileContents(fileName_, pieces);
     if (!reason.isEmpty())
         throw cannotWrite(reason);
-    content_ = std::move(text);
-    pending_.clear();
-    sectionCache_.clear();
+    dirty_ = false;
 }

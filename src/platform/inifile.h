@@ -40,8 +40,9 @@ private:
 
     qsizetype FindSection(const IniName &section) const;
     const PendingKey *FindPending(const QString &section, const QString &key) const;
-    QByteArray Rendered() const;
-    qsizetype RenderSection(QByteArray &out, qsizetype body, const PendingSection &section) const;
+    struct Rendering;
+    void Render(Rendering &out) const;
+    qsizetype RenderSection(Rendering &out, qsizetype body, const PendingSection &section) const;
 
     QString fileName_;
     // The file's text without byte-order mark; UTF-16 files are held as UTF-8.
@@ -50,8 +51,10 @@ private:
     // Why an existing file could not be read. Such a file is never written: its
     // unknown content would be lost.
     QString readFailure_;
-    // Values written since the last UpdateFile, merged into the text only when the
-    // file is written, in one pass however many there are.
+    // Every value written, merged into the text only when the file is written, in one
+    // pass however many there are. They stay after the file is written: the text
+    // with them merged is what the file then holds.
     QList<PendingSection> pending_;
+    bool dirty_ = false;
     mutable QHash<QString, qsizetype> sectionCache_;
 };

@@ -73,12 +73,6 @@ IniLine LineAt(QByteArrayView text, qsizetype begin)
     return line;
 }
 
-bool IsHeaderLine(QByteArrayView text, const IniLine &line)
-{
-    const qsizetype first = SkipBlanks(text, line.begin, line.textEnd);
-    return first < line.textEnd && text[first] == '[';
-}
-
 IniHeader NextHeader(QByteArrayView text, qsizetype lineStart)
 {
     const char *data = text.data();
@@ -108,22 +102,92 @@ IniHeader NextHeader(QByteArrayView text, qsizetype lineStart)
     return {};
 }
 
-bool ParseEntry(QByteArrayView text, const IniLine &line, IniEntry *entry)
+IniLineKind ScanLine(QByteArrayView text, qsizetype begin, IniLine *line, IniEntry *entry)
 {
-    const qsizetype first = SkipBlanks(text, line.begin, line.textEnd);
-    if (first == line.textEnd || text[first] == ';' || text[first] == '[')
-        return false;
-    const char *equals = FindByte(text.data() + first, text.data() + line.textEnd, '=');
-    if (!equals)
-        return false;
-    const qsizetype at = equals - text.data();
+    const char *data = text.data();
+    const qsizetype size = text.size();
+    const qsizetype first = SkipBlanks(text, begin, size);
+    const char c = first < size ? data[first] : '\n';
+    IniLineKind kind = IniLineKind::Other;
+    qsizetype equals = -1;
+    qsizetype textEnd = first;
+    if (c == '[' || c == ';') {
+        kind = c == '[' ? IniLineKind::Header : IniLineKind::Other;
+        textEnd = LineTextEnd(text, first);
+    } else {
+        // One pass over a short line finds both its end and its equals sign.
+        const qsizetype shortEnd = qMin(size, first + kShortLine);
+        while (textEnd < shortEnd) {
+            const char d = data[textEnd];
+            if (d == '\n' || d == '\r')
+                break;
+            if (d == '=' && equals < 0)
+                equals = textEnd;
+            ++textEnd;
+        }
+        if (textEnd == shortEnd && textEnd < size) {
+            textEnd = LineTextEnd(text, textEnd);
+            if (equals < 0) {
+                const char *found = FindByte(data + shortEnd, data + textEnd, '=');
+                equals = found ? found - data : -1;
+            }
+        }
+    }
+    qsizetype end = textEnd;
+    if (end < size)
+        end += (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ? 2 : 1;
+    *line = {begin, textEnd, end};
+    if (equals < 0)
+        return kind;
     entry->keyBegin = first;
-    entry->keyEnd = TrimBlanksBack(text, first, at);
-    if (entry->keyEnd == entry->keyBegin)
-        return false;
-    entry->valueBegin = SkipBlanks(text, at + 1, line.textEnd);
-    entry->valueEnd = TrimBlanksBack(text, entry->valueBegin, line.textEnd);
-    return true;
+    entry->keyEnd = TrimBlanksBack(text, first, equals);
+    if (entry->keyEnd == first)
+        return IniLineKind::Other;
+    entry->valueBegin = SkipBlanks(text, equals + 1, textEnd);
+    entry->valueEnd = TrimBlanksBack(text, entry->valueBegin, textEnd);
+    return IniLineKind::Entry;
+}
+
+IniEntryScan::IniEntryScan(QByteArrayView text, qsizetype begin, qsizetype end)
+    : text_(text), begin_(begin), end_(end), from_(begin)
+{}
+
+bool IniEntryScan::Next()
+{
+    const char *data = text_.data();
+    while (from_ < end_) {
+        qsizetype equals = from_;
+        const qsizetype shortEnd = qMin(end_, from_ + kShortLine);
+        while (equals < shortEnd && data[equals] != '=')
+            ++equals;
+        if (equals == shortEnd) {
+            const char *found = equals < end_ ? FindByte(data + equals, data + end_, '=') : nullptr;
+            if (!found) {
+                from_ = end_;
+                return false;
+            }
+            equals = found - data;
+        }
+        // Walking back stops at the last "=" seen, so every byte is walked at most once;
+        // reaching it means this "=" belongs to a line already seen.
+        qsizetype begin = equals;
+        while (begin > from_ && data[begin - 1] != '\n' && data[begin - 1] != '\r')
+            --begin;
+        from_ = equals + 1;
+        if (begin != begin_ && data[begin - 1] != '\n' && data[begin - 1] != '\r')
+            continue;
+        const qsizetype first = SkipBlanks(text_, begin, equals);
+        if (first < equals && (data[first] == ';' || data[first] == '['))
+            continue;
+        const qsizetype keyEnd = TrimBlanksBack(text_, first, equals);
+        if (keyEnd == first)
+            continue;
+        lineBegin_ = begin;
+        keyBegin_ = first;
+        keyEnd_ = keyEnd;
+        return true;
+    }
+    return false;
 }
 
 IniName::IniName(const QString &name) : name_(name.trimmed())
@@ -148,6 +212,34 @@ bool IniName::Matches(QByteArrayView raw) const
     // Unicode case folding rather than ASCII only, so "[Farbmenü]" and "[FARBMENÜ]"
     // are the same section, as a user editing the file by hand would expect.
     return DecodeIniText(raw).compare(name_, Qt::CaseInsensitive) == 0;
+}
+
+IniNameSet::IniNameSet(const QList<QString> &names)
+{
+    for (const QString &name : names) {
+        const IniName parsed(name);
+        if (parsed.IsAscii()) {
+            ascii_.insert(parsed.AsciiLower(), names_.size());
+            lengths_ |= quint64(1) << qMin<qsizetype>(parsed.AsciiLower().size(), 63);
+        } else {
+            allAscii_ = false;
+        }
+        names_.append(parsed);
+    }
+}
+
+qsizetype IniNameSet::Find(QByteArrayView raw) const
+{
+    if (allAscii_ && !HasHighBytes(raw)) {
+        if ((lengths_ & (quint64(1) << qMin<qsizetype>(raw.size(), 63))) == 0)
+            return -1;
+        return ascii_.value(raw.toByteArray().toLower(), -1);
+    }
+    for (qsizetype i = 0; i < names_.size(); ++i) {
+        if (names_[i].Matches(raw))
+            return i;
+    }
+    return -1;
 }
 
 QString DecodeIniText(QByteArrayView bytes)

@@ -139,6 +139,8 @@ QString LinkTarget(const Folder &folder)
 
 bool WriteAll(int fd, const char *data, qsizetype size, off_t offset, bool positioned)
 {
+    if (size == 0)
+        return true;
     while (size > 0) {
         const ssize_t written =
             positioned ? ::pwrite(fd, data, size_t(size), offset) : ::write(fd, data, size_t(size));
@@ -158,6 +160,25 @@ bool WriteAll(int fd, const char *data, qsizetype size, off_t offset, bool posit
     return true;
 }
 
+bool WritePieces(int fd, const FilePieces &pieces, bool positioned)
+{
+    off_t offset = 0;
+    for (const QByteArrayView piece : pieces) {
+        if (!WriteAll(fd, piece.data(), piece.size(), offset, positioned))
+            return false;
+        offset += piece.size();
+    }
+    return true;
+}
+
+qsizetype TotalSize(const FilePieces &pieces)
+{
+    qsizetype size = 0;
+    for (const QByteArrayView piece : pieces)
+        size += piece.size();
+    return size;
+}
+
 bool SyncData(int fd)
 {
     // Some file systems cannot sync at all; that is no reason to fail the write.
@@ -166,7 +187,7 @@ bool SyncData(int fd)
 
 // For a file in a folder we may not write: rewriting it in place is the only way.
 // The space is reserved first, so a full disk is found before any old byte is gone.
-QString RewriteInPlace(const Folder &folder, const struct stat &old, const QByteArray &content)
+QString RewriteInPlace(const Folder &folder, const struct stat &old, const FilePieces &content)
 {
     Descriptor fd(::openat(folder.fd.get(), folder.name.constData(),
                            O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -179,13 +200,14 @@ QString RewriteInPlace(const Folder &folder, const struct stat &old, const QByte
         return SystemReason(errno);
     if (now.st_dev != old.st_dev || now.st_ino != old.st_ino || !S_ISREG(now.st_mode))
         return QStringLiteral("Die Datei wurde währenddessen ersetzt");
-    if (content.size() > now.st_size) {
-        const int error = ::posix_fallocate(fd.get(), 0, off_t(content.size()));
+    const qsizetype size = TotalSize(content);
+    if (size > now.st_size) {
+        const int error = ::posix_fallocate(fd.get(), 0, off_t(size));
         if (error == ENOSPC || error == EDQUOT || error == EFBIG)
             return SystemReason(error);
     }
-    if (!WriteAll(fd.get(), content.constData(), content.size(), 0, true) ||
-        ::ftruncate(fd.get(), off_t(content.size())) != 0 || !SyncData(fd.get()))
+    if (!WritePieces(fd.get(), content, true) || ::ftruncate(fd.get(), off_t(size)) != 0 ||
+        !SyncData(fd.get()))
         return SystemReason(errno);
     if (::close(fd.release()) != 0)
         return SystemReason(errno);
@@ -198,7 +220,7 @@ QString TemporaryName(const QByteArray &name)
            QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffull, 36);
 }
 
-QString ReplaceIn(const Folder &folder, const struct stat *old, const QByteArray &content)
+QString ReplaceIn(const Folder &folder, const struct stat *old, const FilePieces &content)
 {
     const mode_t mode = old ? (old->st_mode & 07777) : 0666;
     QByteArray temporary;
@@ -233,7 +255,7 @@ QString ReplaceIn(const Folder &folder, const struct stat *old, const QByteArray
             // Not allowed for an ordinary user: the file becomes ours, as any editor does.
         }
     }
-    if (!WriteAll(fd, content.constData(), content.size(), 0, false) || !SyncData(fd))
+    if (!WritePieces(fd, content, false) || !SyncData(fd))
         return fail(errno);
     if (::close(file.release()) != 0)
         return fail(errno);
@@ -352,6 +374,11 @@ bool ReadAndClose(int descriptor, QByteArray *content, QString *reason)
 }
 
 QString ReplaceFileContents(const QString &path, const QByteArray &content)
+{
+    return ReplaceFileContents(path, FilePieces{QByteArrayView(content)});
+}
+
+QString ReplaceFileContents(const QString &path, const FilePieces &content)
 {
     QString target = path;
     for (int hop = 0;; ++hop) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 // How much a file is trusted before it is read.
@@ -38,6 +40,11 @@ bool ReadAndClose(int descriptor, QByteArray *content, QString *reason);
 // old file's permissions. Returns an empty string on success, else the reason in
 // German for the error box.
 QString ReplaceFileContents(const QString &path, const QByteArray &content);
+
+// The same for content made of pieces written one after the other, so a large file
+// with a few changed lines need not be joined in memory first.
+using FilePieces = QList<QByteArrayView>;
+QString ReplaceFileContents(const QString &path, const FilePieces &content);
 
 // True when users other than us can create, remove or rename names in the folder.
 bool IsSharedFolder(unsigned ownerId, unsigned mode);
