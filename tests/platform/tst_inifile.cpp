@@ -1,14 +1,30 @@
 #include "platform/error.h"
 #include "platform/inifile.h"
 #include "support/files.h"
+#include "support/otheruser.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QDir>
+#include <QStringEncoder>
+
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+namespace {
+
+// A text file as an editor saves it in UTF-16 with its byte-order mark.
+QByteArray Utf16(const char *utf8, QStringConverter::Encoding order)
+{
+    QStringEncoder encoder(order);
+    const QByteArray mark = order == QStringConverter::Utf16LE ? "\xFF\xFE" : "\xFE\xFF";
+    return mark + QByteArray(encoder(QString::fromUtf8(utf8)));
+}
+
+} // namespace
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -23,6 +39,11 @@ private slots:
     void failedWriteKeepsOldFile();
     void failedWriteNamesPath();
     void permissionsKept();
+    void refusedTarget_data();
+    void refusedTarget();
+    void unreadableFileNotReplaced();
+    void fileInFolderWeMayNotWrite_data();
+    void fileInFolderWeMayNotWrite();
 
 private:
     QTemporaryDir dir_;
@@ -104,6 +125,27 @@ void TestIniFile::read_data()
     QTest::newRow("missing section") << QByteArray("[A]\r\nx=1\r\n") << "C"
                                      << "x"
                                      << "DEF";
+    QTest::newRow("UTF-8 byte-order mark skipped")
+        << QByteArray("\xEF\xBB\xBF[Palette]\r\nFarbe1=5\r\n") << "Palette"
+        << "Farbe1"
+        << "5";
+    QTest::newRow("lone CR ends a line") << QByteArray("[A]\rx=1\ry=2\r") << "A"
+                                         << "y"
+                                         << "2";
+    QTest::newRow("lone CR before a header ends the section")
+        << QByteArray("[A]\r\nx=1\r[B]\ry=2\r\n") << "A"
+        << "y"
+        << "DEF";
+    QTest::newRow("UTF-16 LE") << Utf16("[A]\r\nx=Grün", QStringConverter::Utf16LE) << "A"
+                               << "x" << QString::fromUtf8("Grün");
+    QTest::newRow("UTF-16 BE") << Utf16("[A]\r\nx=Grün", QStringConverter::Utf16BE) << "A"
+                               << "x" << QString::fromUtf8("Grün");
+    QTest::newRow("8-bit value of an older program") << QByteArray("[A]\r\nname=Gr\xFCn\r\n") << "A"
+                                                     << "name" << QString::fromUtf8("Grün");
+    QTest::newRow("equals sign in a comment before the key")
+        << QByteArray("[A]\r\n; x=1 = 2\r\nx = 3 = 4\r\n") << "A"
+        << "x"
+        << "3 = 4";
     QTest::newRow("long value cut at 2047")
         << QByteArray("[A]\r\nx=" + QByteArray(3000, 'a') + "\r\n") << "A"
         << "x" << QString(2047, QLatin1Char('a'));
@@ -203,6 +245,28 @@ void TestIniFile::update_data()
         << QByteArray("[A]\r\n") << "A"
         << "x"
         << "a\r\nb" << QByteArray("[A]\r\nx=a  b\r\n");
+    QTest::newRow("UTF-8 byte-order mark kept, no second section")
+        << QByteArray("\xEF\xBB\xBF[Palette]\r\nFarbe1=5\r\n") << "palette"
+        << "farbe1"
+        << "7" << QByteArray("\xEF\xBB\xBF[Palette]\r\nFarbe1=7\r\n");
+    QTest::newRow("UTF-16 LE stays UTF-16 LE")
+        << Utf16("[A]\r\nx=ü\r\n", QStringConverter::Utf16LE) << "A"
+        << "y" << QString::fromUtf8("ä")
+        << Utf16("[A]\r\nx=ü\r\ny=ä\r\n", QStringConverter::Utf16LE);
+    QTest::newRow("UTF-16 BE stays UTF-16 BE")
+        << Utf16("[A]\r\nx=ü\r\n; Grüße\r\n", QStringConverter::Utf16BE) << "a"
+        << "X"
+        << "9" << Utf16("[A]\r\nx=9\r\n; Grüße\r\n", QStringConverter::Utf16BE);
+    QTest::newRow("lone CR lines updated in place") << QByteArray("[A]\rx=1\ry=2\r[B]\r") << "A"
+                                                    << "x"
+                                                    << "3" << QByteArray("[A]\rx=3\ry=2\r[B]\r");
+    QTest::newRow("key added after lone CR lines") << QByteArray("[A]\rx=1\r[B]\r") << "A"
+                                                   << "z"
+                                                   << "3" << QByteArray("[A]\rx=1\rz=3\r\n[B]\r");
+    QTest::newRow("equals sign in a value is no second key")
+        << QByteArray("[A]\r\nk=x=1\r\n") << "A"
+        << "x"
+        << "2" << QByteArray("[A]\r\nk=x=1\r\nx=2\r\n");
     QTest::newRow("invalid UTF-8 elsewhere kept")
         << QByteArray("[A]\r\nname=\xE4\xF6\xFF\r\nx=1\r\n") << "A"
         << "x"
@@ -260,8 +324,8 @@ void TestIniFile::failedWriteKeepsOldFile()
     bool thrown = false;
     try {
         ini.UpdateFile();
-    } catch (const EImgError &) {
-        thrown = true;
+    } catch (const EImgError &error) {
+        thrown = error.message().endsWith(QStringLiteral("Die Datei würde zu groß"));
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
@@ -304,6 +368,156 @@ void TestIniFile::permissionsKept()
     QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
     QCOMPARE(info.st_mode & 07777, mode_t(0640));
     QCOMPARE(ReadBytes(path), QByteArray("[A]\r\nx=2\r\n"));
+}
+
+// Whatever the path leads to, reading gives the defaults at once (a FIFO must not
+// block the start) and writing leaves it exactly as it was and says why.
+void TestIniFile::refusedTarget_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder"
+                            << "Der Pfad ist ein Ordner";
+    QTest::newRow("FIFO") << "fifo"
+                          << "Der Pfad ist eine Pipe, keine Datei";
+    QTest::newRow("device through a link") << "device"
+                                           << "Der Pfad ist ein Gerät, keine Datei";
+    QTest::newRow("link in a shared folder")
+        << "shared link"
+        << "Die Datei ist eine symbolische Verknüpfung in einem Ordner, den auch andere "
+           "Benutzer ändern können";
+    QTest::newRow("file of another user in a shared folder")
+        << "shared foreign"
+        << "Die Datei gehört einem anderen Benutzer";
+    QTest::newRow("second name of a file in a shared folder")
+        << "shared hard link"
+        << "Die Datei hat noch einen weiteren Namen (feste Verknüpfung)";
+}
+
+void TestIniFile::refusedTarget()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    const QString victim = dir.filePath(QStringLiteral("victim.ini"));
+    const QByteArray victimBytes("[A]\r\nx=privat\r\n");
+    WriteBytes(victim, victimBytes);
+
+    QString path = dir.filePath(QStringLiteral("palette.tno"));
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+    } else {
+        path = QDir(shared).filePath(QStringLiteral("palette.tno"));
+        if (kind == QLatin1String("shared link")) {
+            QVERIFY(QFile::link(victim, path));
+        } else if (kind == QLatin1String("shared hard link")) {
+            QVERIFY(::link(QFile::encodeName(victim).constData(), QFile::encodeName(path)) == 0);
+        } else {
+            WriteBytes(path, victimBytes);
+            QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+        }
+    }
+    const QFileInfo before(path);
+
+    TIniFile ini(path);
+    QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("DEF")),
+             QStringLiteral("DEF"));
+    ini.WriteString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("neu"));
+    try {
+        ini.UpdateFile();
+        QFAIL("the write went through");
+    } catch (const EImgError &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("In %1 kann nicht geschrieben werden. %2").arg(path, reason));
+    }
+    QCOMPARE(ReadBytes(victim), victimBytes);
+    const QFileInfo after(path);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.size(), before.size());
+}
+
+// A file that is there but cannot be read must not be replaced by the few keys
+// the program knows: everything else in it would be lost.
+void TestIniFile::unreadableFileNotReplaced()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as a second user");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString folder = dir.filePath(QStringLiteral("theirs"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+    const QString path = QDir(folder).filePath(QStringLiteral("tintorapicker.ini"));
+    const QByteArray old("[Data]\r\nTNO=/opt/tintora\r\n[Eigenes]\r\nbleibt=ja\r\n");
+    WriteBytes(path, old);
+    QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0200) == 0);
+
+    const QString answer = RunAsOtherUser([&] {
+        TIniFile ini(path);
+        const QString read = ini.ReadString(QStringLiteral("Data"), QStringLiteral("TNO"), {});
+        ini.WriteString(QStringLiteral("Data"), QStringLiteral("TNO"), QString());
+        try {
+            ini.UpdateFile();
+            return Written();
+        } catch (const EImgError &error) {
+            return read + QLatin1Char('|') + error.message();
+        }
+    });
+    QCOMPARE(answer,
+             QStringLiteral("|In %1 kann nicht geschrieben werden. Die Datei kann nicht gelesen "
+                            "werden")
+                 .arg(path));
+    QCOMPARE(ReadBytes(path), old);
+}
+
+void TestIniFile::fileInFolderWeMayNotWrite_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("longer content") << QString(300, QLatin1Char('v'));
+    QTest::newRow("shorter content") << QString();
+}
+
+// The usual replace needs a new name in the folder; where there is none to be had,
+// the file itself is rewritten, and it must end exactly where the new text ends.
+void TestIniFile::fileInFolderWeMayNotWrite()
+{
+    QFETCH(QString, value);
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as a second user");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString path = dir.filePath(QStringLiteral("team.tno"));
+    WriteBytes(path, "[Palette]\r\nFarbe1=123456789\r\n[Team]\r\nName=Herbst\r\n");
+    QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+    struct stat before {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &before) == 0);
+
+    const QString answer = RunAsOtherUser([&] {
+        TIniFile ini(path);
+        ini.WriteString(QStringLiteral("Palette"), QStringLiteral("Farbe1"), value);
+        try {
+            ini.UpdateFile();
+            return Written();
+        } catch (const EImgError &error) {
+            return error.message();
+        }
+    });
+    QCOMPARE(answer, Written());
+    QCOMPARE(ReadBytes(path),
+             "[Palette]\r\nFarbe1=" + value.toUtf8() + "\r\n[Team]\r\nName=Herbst\r\n");
+    struct stat after {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &after) == 0);
+    QCOMPARE(after.st_ino, before.st_ino);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Permission bits do not stop root, so "someone else's file" and "a folder we may not
+// write" are tried as the unprivileged user 65534 in a child process. Returns what
+// the work returned, or a null string when the tests do not run as root.
+inline QString RunAsOtherUser(const std::function<QString()> &work)
+{
+    if (::geteuid() != 0)
+        return {};
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return QStringLiteral("<no pipe>");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        QByteArray answer = "<could not become user 65534>";
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+            ::setresuid(65534, 65534, 65534) == 0)
+            answer = work().toUtf8();
+        [[maybe_unused]] const ssize_t written = ::write(channel[1], answer.data(), answer.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, got);
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    return QString::fromUtf8(answer);
+}
+
+// The answer RunAsOtherUser's work gives for a write that went through.
+inline QString Written()
+{
+    return QStringLiteral("<written>");
+}
