@@ -33,6 +33,9 @@ QString SystemReason(int error)
         return QStringLiteral("Zu viele symbolische Verknüpfungen");
     case EISDIR:
         return QStringLiteral("Der Pfad ist ein Ordner");
+    case ENXIO: // a socket, or a device with nothing behind it
+    case ENODEV:
+        return QStringLiteral("Der Pfad ist keine gewöhnliche Datei");
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }

@@ -1,0 +1,180 @@
+#include "picture/pictureloader.h"
+#include "platform/error.h"
+#include "platform/safefile.h"
+#include "support/files.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+class TestSafeFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void openForReading_data();
+    void openForReading();
+    void pictureThatIsNoFileRefusedAtOnce();
+    void linkInOwnFolderFollowed();
+    void ownerAndModeKept();
+    void newFileInMissingFolder_data();
+    void newFileInMissingFolder();
+
+private:
+    QTemporaryDir dir_;
+};
+
+namespace {
+
+// Makes the named kind of thing at path; returns false when it could not be made.
+bool Make(const QString &kind, const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == QLatin1String("file")) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("inhalt") == 6;
+    }
+    if (kind == QLatin1String("folder"))
+        return QDir().mkpath(path);
+    if (kind == QLatin1String("fifo"))
+        return ::mkfifo(native.constData(), 0600) == 0;
+    if (kind == QLatin1String("device"))
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+    if (kind == QLatin1String("socket")) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (fd < 0 || size_t(native.size()) >= sizeof address.sun_path)
+            return false;
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+        ::close(fd);
+        return bound;
+    }
+    if (kind == QLatin1String("dangling link"))
+        return QFile::link(path + QStringLiteral(".nirgends"), path);
+    return kind == QLatin1String("nothing");
+}
+
+} // namespace
+
+void TestSafeFile::openForReading_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("missing");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("regular file") << "file" << false << "";
+    QTest::newRow("nothing there") << "nothing" << true << "Die Datei wurde nicht gefunden";
+    QTest::newRow("dangling link") << "dangling link" << true << "Die Datei wurde nicht gefunden";
+    QTest::newRow("folder") << "folder" << false << "Der Pfad ist ein Ordner";
+    QTest::newRow("FIFO without writer")
+        << "fifo" << false << "Der Pfad ist eine Pipe, keine Datei";
+    QTest::newRow("device") << "device" << false << "Der Pfad ist ein Gerät, keine Datei";
+    QTest::newRow("socket") << "socket" << false << "Der Pfad ist keine gewöhnliche Datei";
+}
+
+// Both guards see the same kinds the same way in a folder of our own.
+void TestSafeFile::openForReading()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, missing);
+    QFETCH(QString, reason);
+    // Socket addresses are short, so the things are made in a short folder.
+    QTemporaryDir dir(QStringLiteral("/tmp/sf-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("x"));
+    QVERIFY(Make(kind, path));
+
+    for (const FileGuard guard : {FileGuard::None, FileGuard::SharedFolders}) {
+        const FileForReading opened = OpenForReading(path, guard);
+        QCOMPARE(opened.missing, missing);
+        QCOMPARE(opened.reason, reason);
+        QCOMPARE(opened.descriptor >= 0, reason.isEmpty());
+        if (opened.descriptor >= 0) {
+            QByteArray content;
+            QString readError;
+            QVERIFY(ReadAndClose(opened.descriptor, &content, &readError));
+            QCOMPARE(content, QByteArray("inhalt"));
+        }
+    }
+}
+
+void TestSafeFile::pictureThatIsNoFileRefusedAtOnce()
+{
+    const QString path = dir_.filePath(QStringLiteral("bild.jpg"));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    try {
+        LoadPictureFile(path);
+        QFAIL("a FIFO was read as a picture");
+    } catch (const EImgError &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("Datei %1 kann nicht geöffnet werden. Der Pfad ist eine Pipe, "
+                                "keine Datei")
+                     .arg(path));
+    }
+}
+
+// In a folder only we can change, a link to the palette is the user's own doing:
+// the file it points to is updated and the link stays a link.
+void TestSafeFile::linkInOwnFolderFollowed()
+{
+    const QString target = dir_.filePath(QStringLiteral("echt.tno"));
+    const QString link = dir_.filePath(QStringLiteral("verweis.tno"));
+    WriteBytes(target, "alt");
+    QVERIFY(QFile::link(QStringLiteral("echt.tno"), link));
+
+    QCOMPARE(ReplaceFileContents(link, "neu"), QString());
+    QCOMPARE(ReadBytes(target), QByteArray("neu"));
+    QVERIFY(QFileInfo(link).isSymLink());
+}
+
+void TestSafeFile::ownerAndModeKept()
+{
+    const QString path = dir_.filePath(QStringLiteral("fremd.tno"));
+    WriteBytes(path, "alt");
+    const QByteArray native = QFile::encodeName(path);
+    QVERIFY(::chmod(native.constData(), 0604) == 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QVERIFY(::chown(native.constData(), 65534, 65534) == 0);
+
+    QCOMPARE(ReplaceFileContents(path, "neu"), QString());
+    struct stat info {};
+    QVERIFY(::stat(native.constData(), &info) == 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0604));
+    if (root)
+        QCOMPARE(info.st_uid, uid_t(65534));
+    QCOMPARE(ReadBytes(path), QByteArray("neu"));
+    QCOMPARE(
+        QDir(dir_.path()).entryList({QStringLiteral("fremd.tno*")}, QDir::Files | QDir::Hidden),
+        QStringList{QStringLiteral("fremd.tno")});
+}
+
+void TestSafeFile::newFileInMissingFolder_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder missing") << "fehlt/neu.tno"
+                                    << "Der Ordner ist nicht vorhanden";
+    QTest::newRow("folder is a file") << "datei/neu.tno"
+                                      << "Ein Teil des Pfades ist kein Ordner";
+    QTest::newRow("name ends in a separator") << "ordner/"
+                                              << "Der Pfad ist ein Ordner";
+}
+
+void TestSafeFile::newFileInMissingFolder()
+{
+    QFETCH(QString, relative);
+    QFETCH(QString, reason);
+    WriteBytes(dir_.filePath(QStringLiteral("datei")), "x");
+    QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("ordner"))));
+    QCOMPARE(ReplaceFileContents(dir_.filePath(relative), "neu"), reason);
+    QCOMPARE(ReadBytes(dir_.filePath(QStringLiteral("datei"))), QByteArray("x"));
+}
+
+QTEST_GUILESS_MAIN(TestSafeFile)
+#include "tst_safefile.moc"
