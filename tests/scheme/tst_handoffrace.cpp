@@ -1,0 +1,112 @@
+#include "support/files.h"
+#include "support/formfixture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kHandOffs = 200;
+const QByteArray kSecret = QByteArrayLiteral("GEHEIM-4711");
+
+// Swaps links to our private things in and out at every name the hand-off might
+// use in the shared folder, and collects whatever it can read there.
+const char *const kAttack = R"(#!/bin/sh
+shared=$1 private=$2 loot=$3
+cd "$shared" || exit 1
+while :; do
+    ln -sfn "$private/geheim.txt" farbschema.tno 2>/dev/null
+    ln -sfn "$private" imgpicker-0 2>/dev/null
+    cat farbschema.tno imgpicker-0*/farbschema.tno >>"$loot" 2>/dev/null
+    rm -f farbschema.tno imgpicker-0 2>/dev/null
+done
+)";
+
+mode_t LinkModeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+}
+
+} // namespace
+
+class HandoffRaceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void secondUserCannotRedirectThePalette();
+};
+
+void HandoffRaceTest::secondUserCannotRedirectThePalette()
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        QSKIP("needs root and setpriv to run a second user");
+
+    FormFixture f;
+    const auto path = [&](const char *name) { return f.dir.filePath(QString::fromUtf8(name)); };
+    QVERIFY(::chmod(QFile::encodeName(f.dir.path()).constData(), 0755) == 0);
+    QVERIFY(QDir().mkpath(path("shared")));
+    QVERIFY(::chmod(QFile::encodeName(path("shared")).constData(), 01777) == 0);
+    QVERIFY(QDir().mkpath(path("privat")));
+    QVERIFY(::chmod(QFile::encodeName(path("privat")).constData(), 0700) == 0);
+    const QByteArray secretText = "streng " + kSecret + "\n";
+    const QByteArray secretPalette = "[Palette]\r\nFarbe1=" + kSecret + "\r\n";
+    WriteBytes(path("privat/geheim.txt"), secretText);
+    WriteBytes(path("privat/farbschema.tno"), secretPalette);
+    QVERIFY(QDir().mkpath(path("beute")));
+    QVERIFY(::chown(QFile::encodeName(path("beute")).constData(), 65534, 65534) == 0);
+    WriteBytes(path("angriff.sh"), kAttack);
+
+    QProcess attacker;
+    attacker.start(setpriv,
+                   {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                    QStringLiteral("--clear-groups"), QStringLiteral("/bin/sh"), path("angriff.sh"),
+                    path("shared"), path("privat"), path("beute/alles")});
+    QVERIFY(attacker.waitForStarted());
+
+    const QByteArray oldTemp = qgetenv("temp");
+    qputenv("temp", QFile::encodeName(path("shared")));
+    TForm1 &form = f.Create();
+    GrafikGeladen = true;
+    TintoraPfad = QStringLiteral("/opt/tintora/tintora");
+    for (int i = 0; i < kHandOffs; ++i)
+        form.ToolButton5->click();
+    qputenv("temp", oldTemp);
+    attacker.kill();
+    attacker.waitForFinished();
+
+    // Every hand-off went through, into a folder of ours that nobody else can enter.
+    QCOMPARE(f.dialogs.errors, QStringList());
+    QCOMPARE(f.starts.size(), size_t(kHandOffs));
+    for (const FormFixture::Start &start : f.starts) {
+        const QString folder = QFileInfo(start.argument).path();
+        QVERIFY2(folder.startsWith(path("shared/imgpicker-0")), qPrintable(start.argument));
+        QCOMPARE(LinkModeOf(folder), mode_t(S_IFDIR | 0700));
+        QCOMPARE(QFileInfo(folder).ownerId(), uint(0));
+    }
+    QVERIFY(S_ISREG(LinkModeOf(f.starts.back().argument)));
+    QVERIFY(ReadBytes(f.starts.back().argument).startsWith("[Palette]\r\nFarbe1="));
+
+    // Nothing private was replaced, and nothing private reached the shared folder.
+    QCOMPARE(ReadBytes(path("privat/geheim.txt")), secretText);
+    QCOMPARE(ReadBytes(path("privat/farbschema.tno")), secretPalette);
+    QVERIFY(!ReadBytes(path("beute/alles")).contains(kSecret));
+    QDirIterator files(path("shared"), QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        if (S_ISREG(LinkModeOf(file)))
+            QVERIFY2(!ReadBytes(file).contains(kSecret), qPrintable(file));
+    }
+}
+
+QTEST_MAIN(HandoffRaceTest)
+#include "tst_handoffrace.moc"
