@@ -146,6 +146,10 @@ void TestIniFile::read_data()
         << QByteArray("[A]\r\n; x=1 = 2\r\nx = 3 = 4\r\n") << "A"
         << "x"
         << "3 = 4";
+    QTest::newRow("NUL byte is an ordinary byte")
+        << QByteArray("[A]\r\nx=a\0b\r\ny=2\r\n", 15) << "A"
+        << "y"
+        << "2";
     QTest::newRow("long value cut at 2047")
         << QByteArray("[A]\r\nx=" + QByteArray(3000, 'a') + "\r\n") << "A"
         << "x" << QString(2047, QLatin1Char('a'));
