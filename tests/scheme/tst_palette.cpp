@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QTest>
+
 #include <QToolButton>
+#include <sys/stat.h>
 
 using Picks = QList<QPair<int, QRgb>>;
 
@@ -44,6 +46,7 @@ private slots:
     void saveBeforeAnyPictureDoesNothing();
     void cancelledSaveWritesNothing();
     void failedWriteKeepsOldFile();
+    void pipeChosenAsTargetRefused();
 };
 
 void PaletteTest::newFile_data()
@@ -155,6 +158,23 @@ void PaletteTest::failedWriteKeepsOldFile()
                         .arg(path)});
     QCOMPARE(ReadBytes(blocker), QByteArray("kein Ordner"));
     QVERIFY(f.Filled(1));
+}
+
+void PaletteTest::pipeChosenAsTargetRefused()
+{
+    FormFixture f;
+    TForm1 &form = f.Create();
+    GrafikGeladen = true;
+    const QString path = f.dir.filePath(QStringLiteral("schema.tno"));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    f.dialogs.fileAnswers << path;
+
+    form.ToolButton2->click();
+    QCOMPARE(f.dialogs.errors,
+             QStringList{QStringLiteral("In %1 kann nicht geschrieben werden. Der Pfad ist eine "
+                                        "Pipe, keine Datei.")
+                             .arg(path)});
+    QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
 }
 
 QTEST_MAIN(PaletteTest)

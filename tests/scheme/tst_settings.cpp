@@ -1,8 +1,11 @@
 #include "support/files.h"
 #include "support/formfixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -13,6 +16,8 @@ private slots:
     void closeWritesAllThreeKeys();
     void roundTrip();
     void failedWriteStillCloses();
+    void settingsPathThatIsNoFile_data();
+    void settingsPathThatIsNoFile();
 };
 
 void SettingsTest::firstStartWithoutFile()
@@ -120,6 +125,33 @@ void SettingsTest::failedWriteStillCloses()
         QStringList{QStringLiteral(
                         "In %1 kann nicht geschrieben werden. Ein Teil des Pfades ist kein Ordner.")
                         .arg(f.services.settingsPath)});
+}
+
+void SettingsTest::settingsPathThatIsNoFile_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << false << "Der Pfad ist ein Ordner";
+    QTest::newRow("FIFO") << true << "Der Pfad ist eine Pipe, keine Datei";
+}
+
+// The start must not wait for a writer on a FIFO, and the close says why it wrote nothing.
+void SettingsTest::settingsPathThatIsNoFile()
+{
+    QFETCH(bool, fifo);
+    QFETCH(QString, reason);
+    FormFixture f;
+    const QByteArray native = QFile::encodeName(f.services.settingsPath);
+    QVERIFY(fifo ? ::mkfifo(native.constData(), 0600) == 0
+                 : QDir().mkpath(f.services.settingsPath));
+    TForm1 &form = f.Create();
+    QVERIFY(TintoraPfad.isEmpty());
+    QVERIFY(form.dlSave.InitialDir.isEmpty());
+    form.show();
+    QVERIFY(form.close());
+    QCOMPARE(f.dialogs.errors,
+             QStringList{QStringLiteral("In %1 kann nicht geschrieben werden. %2.")
+                             .arg(f.services.settingsPath, reason)});
 }
 
 QTEST_MAIN(SettingsTest)
