@@ -71,8 +71,8 @@ QString PrivateFolderIn(const QString &shared)
 }
 
 // The folder itself when only we (or root) can create names in it, else a private
-// folder inside it. A path that is no folder is left alone: writing the palette
-// then names the reason.
+// folder inside it, else a refusal. A path that is no folder is left alone: writing
+// the palette then names the reason.
 QString UsableFolder(const QString &folder)
 {
     struct stat info {};
@@ -80,6 +80,14 @@ QString UsableFolder(const QString &folder)
         return folder;
     if (!IsSharedFolder(info.st_uid, info.st_mode))
         return folder;
+    // A folder of ours inside only stays ours while nobody else may rename it away,
+    // which holds in a folder of ours or root's with the sticky bit (like /tmp).
+    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+        RefuseFolder(folder, QStringLiteral("einem anderen Benutzer gehört"));
+    if ((info.st_mode & S_ISVTX) == 0)
+        RefuseFolder(folder,
+                     QStringLiteral("auch anderen Benutzern erlaubt, fremde Dateien darin zu "
+                                    "ersetzen"));
     return PrivateFolderIn(folder);
 }
 

@@ -6,7 +6,8 @@
 // environment variable when that is set, else the user's private runtime folder,
 // else the system's temporary folder. When others can create names in that folder,
 // the palette goes into a private folder of ours inside it instead (mode 0700,
-// checked through its descriptor), so no other user can swap a link in.
+// checked through its descriptor), so no other user can swap a link in; a shared
+// folder that does not protect that private folder from being renamed is refused.
 QString TempPaletteFolder();
 
 // The full path of the handed-over palette in TempPaletteFolder().

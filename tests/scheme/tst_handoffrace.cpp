@@ -41,11 +41,27 @@ mode_t LinkModeOf(const QString &path)
 class HandoffRaceTest : public QObject {
     Q_OBJECT
 private slots:
+    void secondUserCannotRedirectThePalette_data();
     void secondUserCannotRedirectThePalette();
 };
 
+void HandoffRaceTest::secondUserCannotRedirectThePalette_data()
+{
+    QTest::addColumn<mode_t>("sharedMode");
+    QTest::addColumn<QString>("refusal");
+    // Like /tmp: the hand-off works in a private folder nobody else can rename.
+    QTest::newRow("sticky folder") << mode_t(01777) << QString();
+    // Anyone may rename anything here, so no name can be trusted: refused outright.
+    QTest::newRow("folder without sticky bit")
+        << mode_t(0777)
+        << QStringLiteral("Der Ordner %1 für temporäre Dateien wird nicht verwendet, weil er auch "
+                          "anderen Benutzern erlaubt, fremde Dateien darin zu ersetzen.");
+}
+
 void HandoffRaceTest::secondUserCannotRedirectThePalette()
 {
+    QFETCH(mode_t, sharedMode);
+    QFETCH(QString, refusal);
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (::geteuid() != 0 || setpriv.isEmpty())
         QSKIP("needs root and setpriv to run a second user");
@@ -54,7 +70,7 @@ void HandoffRaceTest::secondUserCannotRedirectThePalette()
     const auto path = [&](const char *name) { return f.dir.filePath(QString::fromUtf8(name)); };
     QVERIFY(::chmod(QFile::encodeName(f.dir.path()).constData(), 0755) == 0);
     QVERIFY(QDir().mkpath(path("shared")));
-    QVERIFY(::chmod(QFile::encodeName(path("shared")).constData(), 01777) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path("shared")).constData(), sharedMode) == 0);
     QVERIFY(QDir().mkpath(path("privat")));
     QVERIFY(::chmod(QFile::encodeName(path("privat")).constData(), 0700) == 0);
     const QByteArray secretText = "streng " + kSecret + "\n";
@@ -83,18 +99,6 @@ void HandoffRaceTest::secondUserCannotRedirectThePalette()
     attacker.kill();
     attacker.waitForFinished();
 
-    // Every hand-off went through, into a folder of ours that nobody else can enter.
-    QCOMPARE(f.dialogs.errors, QStringList());
-    QCOMPARE(f.starts.size(), size_t(kHandOffs));
-    for (const FormFixture::Start &start : f.starts) {
-        const QString folder = QFileInfo(start.argument).path();
-        QVERIFY2(folder.startsWith(path("shared/imgpicker-0")), qPrintable(start.argument));
-        QCOMPARE(LinkModeOf(folder), mode_t(S_IFDIR | 0700));
-        QCOMPARE(QFileInfo(folder).ownerId(), uint(0));
-    }
-    QVERIFY(S_ISREG(LinkModeOf(f.starts.back().argument)));
-    QVERIFY(ReadBytes(f.starts.back().argument).startsWith("[Palette]\r\nFarbe1="));
-
     // Nothing private was replaced, and nothing private reached the shared folder.
     QCOMPARE(ReadBytes(path("privat/geheim.txt")), secretText);
     QCOMPARE(ReadBytes(path("privat/farbschema.tno")), secretPalette);
@@ -106,6 +110,23 @@ void HandoffRaceTest::secondUserCannotRedirectThePalette()
         if (S_ISREG(LinkModeOf(file)))
             QVERIFY2(!ReadBytes(file).contains(kSecret), qPrintable(file));
     }
+
+    if (!refusal.isEmpty()) {
+        QCOMPARE(f.dialogs.errors, QStringList(kHandOffs, refusal.arg(path("shared"))));
+        QVERIFY(f.starts.empty());
+        return;
+    }
+    // Every hand-off went through, into a folder of ours that nobody else can enter.
+    QCOMPARE(f.dialogs.errors, QStringList());
+    QCOMPARE(f.starts.size(), size_t(kHandOffs));
+    for (const FormFixture::Start &start : f.starts) {
+        const QString folder = QFileInfo(start.argument).path();
+        QVERIFY2(folder.startsWith(path("shared/imgpicker-0")), qPrintable(start.argument));
+        QCOMPARE(LinkModeOf(folder), mode_t(S_IFDIR | 0700));
+        QCOMPARE(QFileInfo(folder).ownerId(), uint(0));
+    }
+    QVERIFY(S_ISREG(LinkModeOf(f.starts.back().argument)));
+    QVERIFY(ReadBytes(f.starts.back().argument).startsWith("[Palette]\r\nFarbe1="));
 }
 
 QTEST_MAIN(HandoffRaceTest)

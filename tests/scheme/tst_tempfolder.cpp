@@ -73,6 +73,8 @@ private slots:
     void ownFolderCreatedPrivate_data();
     void ownFolderCreatedPrivate();
     void sharedTempVariableGetsPrivateFolder();
+    void unprotectedSharedFolderRefused_data();
+    void unprotectedSharedFolderRefused();
     void squattedNameAvoided_data();
     void squattedNameAvoided();
     void plantedLinkNotFollowed();
@@ -179,6 +181,44 @@ void TestTempFolder::sharedTempVariableGetsPrivateFolder()
     qputenv("temp", QFile::encodeName(SharedFolder()));
     QCOMPARE(TempPalettePath(), QDir(OwnFolderPath()).filePath(QStringLiteral("farbschema.tno")));
     QCOMPARE(ModeOf(OwnFolderPath()), mode_t(0700));
+}
+
+void TestTempFolder::unprotectedSharedFolderRefused_data()
+{
+    QTest::addColumn<mode_t>("mode");
+    QTest::addColumn<uid_t>("owner");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no sticky bit") << mode_t(0777) << ::geteuid()
+                                   << "auch anderen Benutzern erlaubt, fremde Dateien darin zu "
+                                      "ersetzen";
+    QTest::newRow("another user's folder")
+        << mode_t(01777) << uid_t(65534) << "einem anderen Benutzer gehört";
+}
+
+// In such a folder someone else could rename our private folder away and put a link
+// in its place between the check and the write.
+void TestTempFolder::unprotectedSharedFolderRefused()
+{
+    QFETCH(mode_t, mode);
+    QFETCH(uid_t, owner);
+    QFETCH(QString, reason);
+    if (owner != ::geteuid() && ::geteuid() != 0)
+        QSKIP("needs root to give a folder away");
+    const QString folder = dir_->filePath(QStringLiteral("offen"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(::chown(QFile::encodeName(folder).constData(), owner, owner) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode) == 0);
+    qputenv("temp", QFile::encodeName(folder));
+    try {
+        TempPalettePath();
+        QFAIL("an unprotected shared folder was used");
+    } catch (const EImgError &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("Der Ordner %1 für temporäre Dateien wird nicht verwendet, weil "
+                                "er %2.")
+                     .arg(folder, reason));
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestTempFolder::squattedNameAvoided_data()
