@@ -11,6 +11,8 @@
 #include <QStringEncoder>
 
 #include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -44,6 +46,8 @@ private slots:
     void unreadableFileNotReplaced();
     void fileInFolderWeMayNotWrite_data();
     void fileInFolderWeMayNotWrite();
+    void diskFullKeepsOldFile_data();
+    void diskFullKeepsOldFile();
 
 private:
     QTemporaryDir dir_;
@@ -522,6 +526,69 @@ void TestIniFile::fileInFolderWeMayNotWrite()
     struct stat after {};
     QVERIFY(::stat(QFile::encodeName(path).constData(), &after) == 0);
     QCOMPARE(after.st_ino, before.st_ino);
+}
+
+void TestIniFile::diskFullKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("replaced beside the old file") << false;
+    QTest::newRow("rewritten in place") << true;
+}
+
+// A small file system of its own, filled up, in a child with its own mounts.
+void TestIniFile::diskFullKeepsOldFile()
+{
+    QFETCH(bool, inPlace);
+    if (::geteuid() != 0)
+        QSKIP("needs root to mount a small file system");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString path = dir.filePath(QStringLiteral("palette.tno"));
+    const QByteArray old("[Palette]\r\nFarbe1=1\r\n[Eigenes]\r\nbleibt=ja\r\n");
+
+    const QString answer = RunInChild([&]() -> QString {
+        const QByteArray mountPoint = QFile::encodeName(dir.path());
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+            return QStringLiteral("<no mount>");
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(old) != old.size())
+                return QStringLiteral("<no fixture>");
+        }
+        if (inPlace && ::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
+            return QStringLiteral("<no chown>");
+        QFile filler(dir.filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly))
+            return QStringLiteral("<no filler>");
+        const QByteArray block(1024, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        if (inPlace && !BecomeOtherUser())
+            return QStringLiteral("<could not become user 65534>");
+
+        TIniFile ini(path);
+        ini.WriteString(QStringLiteral("Palette"), QStringLiteral("Farbe1"),
+                        QString(16 * 1024, QLatin1Char('v')));
+        QString result;
+        try {
+            ini.UpdateFile();
+            result = QStringLiteral("<written>");
+        } catch (const EImgError &error) {
+            result = error.message();
+        }
+        QFile check(path);
+        if (!check.open(QIODevice::ReadOnly) || check.readAll() != old)
+            result += QStringLiteral(" <old file changed>");
+        return result;
+    });
+    if (answer == QLatin1String("<no mount>"))
+        QSKIP("this machine does not allow mounting a small file system");
+    QCOMPARE(
+        answer,
+        QStringLiteral("In %1 kann nicht geschrieben werden. Der Datenträger ist voll").arg(path));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -8,23 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Permission bits do not stop root, so "someone else's file" and "a folder we may not
-// write" are tried as the unprivileged user 65534 in a child process. Returns what
-// the work returned, or a null string when the tests do not run as root.
-inline QString RunAsOtherUser(const std::function<QString()> &work)
+// Runs work in a forked child and returns the text it returned, so a test can change
+// what only a whole process can change (its user, its mounts) and keep its own.
+inline QString RunInChild(const std::function<QString()> &work)
 {
-    if (::geteuid() != 0)
-        return {};
     int channel[2];
     if (::pipe(channel) != 0)
         return QStringLiteral("<no pipe>");
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
-        QByteArray answer = "<could not become user 65534>";
-        if (::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
-            ::setresuid(65534, 65534, 65534) == 0)
-            answer = work().toUtf8();
+        const QByteArray answer = work().toUtf8();
         [[maybe_unused]] const ssize_t written = ::write(channel[1], answer.data(), answer.size());
         ::_exit(0);
     }
@@ -36,6 +30,23 @@ inline QString RunAsOtherUser(const std::function<QString()> &work)
     ::close(channel[0]);
     ::waitpid(child, nullptr, 0);
     return QString::fromUtf8(answer);
+}
+
+// Becomes the unprivileged user 65534 for the rest of the process.
+inline bool BecomeOtherUser()
+{
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+           ::setresuid(65534, 65534, 65534) == 0;
+}
+
+// Permission bits do not stop root, so "someone else's file" and "a folder we may not
+// write" are tried as the unprivileged user 65534 in a child process. Callers skip
+// when the tests do not run as root.
+inline QString RunAsOtherUser(const std::function<QString()> &work)
+{
+    return RunInChild([&] {
+        return BecomeOtherUser() ? work() : QStringLiteral("<could not become user 65534>");
+    });
 }
 
 // The answer RunAsOtherUser's work gives for a write that went through.
