@@ -25,10 +25,8 @@ public:
 
     const QString &FileName() const;
 
-    enum class Encoding { Bytes, Utf8WithMark, Utf16LittleEndian, Utf16BigEndian };
-    Encoding FileEncoding() const { return encoding_; }
-
 private:
+    enum class Encoding { Bytes, Utf8WithMark, Utf16LittleEndian, Utf16BigEndian };
     struct PendingKey {
         QString name;
         QByteArray value;

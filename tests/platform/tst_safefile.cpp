@@ -2,6 +2,7 @@
 #include "platform/error.h"
 #include "platform/safefile.h"
 #include "support/files.h"
+#include "support/otheruser.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -23,6 +24,8 @@ private slots:
     void ownerAndModeKept();
     void newFileInMissingFolder_data();
     void newFileInMissingFolder();
+    void folderWeMayNotWrite_data();
+    void folderWeMayNotWrite();
 
 private:
     QTemporaryDir dir_;
@@ -174,6 +177,32 @@ void TestSafeFile::newFileInMissingFolder()
     QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("ordner"))));
     QCOMPARE(ReplaceFileContents(dir_.filePath(relative), "neu"), reason);
     QCOMPARE(ReadBytes(dir_.filePath(QStringLiteral("datei"))), QByteArray("x"));
+}
+
+void TestSafeFile::folderWeMayNotWrite_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("new file") << false << "Der Ordner kann nicht beschrieben werden";
+    QTest::newRow("file we may not write either")
+        << true << "Der Ordner und die Datei können nicht beschrieben werden";
+}
+
+void TestSafeFile::folderWeMayNotWrite()
+{
+    QFETCH(bool, exists);
+    QFETCH(QString, reason);
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as a second user");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString path = dir.filePath(QStringLiteral("schema.tno"));
+    if (exists)
+        WriteBytes(path, "alt");
+    const QString answer = RunAsOtherUser([&] { return ReplaceFileContents(path, "neu"); });
+    QCOMPARE(answer, reason);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             exists ? QStringList{QStringLiteral("schema.tno")} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSafeFile)
