@@ -37,15 +37,15 @@ bool SameName(const QString &a, const QString &b)
 struct TIniFile::Rendering {
     FilePieces pieces;
     QList<QByteArray> added;
-    // The last character of the pieces so far, or 0 before the first.
-    char last = 0;
+    // The last byte of the pieces so far, or -1 before the first.
+    int last = -1;
 
     void Copy(QByteArrayView span)
     {
         if (span.isEmpty())
             return;
         pieces.append(span);
-        last = span.back();
+        last = static_cast<unsigned char>(span.back());
     }
     void Add(QByteArray text)
     {
@@ -61,9 +61,9 @@ namespace {
 // What comes before text appended at the end of out: a last line without its line
 // break gets one. A last line ending in a lone CR only lacks its LF, and another CR
 // would become part of the line's value to an older reader.
-QByteArray BreakBeforeAppending(char last)
+QByteArray BreakBeforeAppending(int last)
 {
-    if (last == 0 || last == '\n')
+    if (last < 0 || last == '\n')
         return {};
     return last == '\r' ? QByteArray("\n") : kNewLine;
 }

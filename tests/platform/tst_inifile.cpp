@@ -275,6 +275,10 @@ void TestIniFile::update_data()
         << QByteArray("[A]\r\nk=x=1\r\n") << "A"
         << "x"
         << "2" << QByteArray("[A]\r\nk=x=1\r\nx=2\r\n");
+    QTest::newRow("missing section after a last line ending in a NUL byte")
+        << QByteArray("[A]\r\nx=\0", 8) << "B"
+        << "y"
+        << "2" << QByteArray("[A]\r\nx=\0\r\n[B]\r\ny=2\r\n", 20);
     QTest::newRow("invalid UTF-8 elsewhere kept")
         << QByteArray("[A]\r\nname=\xE4\xF6\xFF\r\nx=1\r\n") << "A"
         << "x"
