@@ -28,11 +28,13 @@ QString SystemReason(int error)
     case EROFS:
         return QStringLiteral("Der Datenträger ist schreibgeschützt");
     case EFBIG:
-        return QStringLiteral("Die Datei würde zu groß");
+        return QStringLiteral("Die Datei würde zu groß werden");
     case ELOOP:
         return QStringLiteral("Zu viele symbolische Verknüpfungen");
     case EISDIR:
         return QStringLiteral("Der Pfad ist ein Ordner");
+    case EIO:
+        return QStringLiteral("Ein Ein- oder Ausgabefehler ist aufgetreten");
     case ENXIO: // a socket, or a device with nothing behind it
     case ENODEV:
         return QStringLiteral("Der Pfad ist keine gewöhnliche Datei");
@@ -109,8 +111,9 @@ void OpenFolderOf(const QString &path, Folder *folder)
                    : slash == 0 ? QStringLiteral("/")
                                 : path.left(slash);
     folder->name = QFile::encodeName(path.mid(slash + 1));
+    // O_PATH: a folder we may pass through but not list still holds files we may use.
     const int fd =
-        ::open(QFile::encodeName(folder->path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::open(QFile::encodeName(folder->path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         folder->error = errno;
         return;

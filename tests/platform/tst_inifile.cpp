@@ -44,6 +44,7 @@ private slots:
     void refusedTarget_data();
     void refusedTarget();
     void unreadableFileNotReplaced();
+    void readInFolderWeMayNotList();
     void fileInFolderWeMayNotWrite_data();
     void fileInFolderWeMayNotWrite();
     void diskFullKeepsOldFile_data();
@@ -337,7 +338,7 @@ void TestIniFile::failedWriteKeepsOldFile()
     try {
         ini.UpdateFile();
     } catch (const EImgError &error) {
-        thrown = error.message().endsWith(QStringLiteral("Die Datei würde zu groß"));
+        thrown = error.message().endsWith(QStringLiteral("Die Datei würde zu groß werden"));
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
@@ -490,6 +491,21 @@ void TestIniFile::unreadableFileNotReplaced()
                             "werden")
                  .arg(path));
     QCOMPARE(ReadBytes(path), old);
+}
+
+// Passing through a folder needs no right to list it; neither does reading a file in it.
+void TestIniFile::readInFolderWeMayNotList()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as a second user");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tintorapicker.ini"));
+    WriteBytes(path, "[Data]\r\nTNO=/opt/tintora\r\n");
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0711) == 0);
+    const QString answer = RunAsOtherUser([&] {
+        return TIniFile(path).ReadString(QStringLiteral("Data"), QStringLiteral("TNO"), {});
+    });
+    QCOMPARE(answer, QStringLiteral("/opt/tintora"));
 }
 
 void TestIniFile::fileInFolderWeMayNotWrite_data()
