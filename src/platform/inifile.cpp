@@ -70,7 +70,9 @@ QByteArray BreakBeforeAppending(int last)
 
 QString Utf16Text(QByteArrayView bytes, QStringConverter::Encoding encoding)
 {
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    // The mark itself is gone already; a second one is text and stays.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless |
+                                         QStringConverter::Flag::ConvertInitialBom);
     return decoder(bytes);
 }
 

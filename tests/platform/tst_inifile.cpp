@@ -151,6 +151,9 @@ void TestIniFile::read_data()
         << QByteArray("[A]\r\n; x=1 = 2\r\nx = 3 = 4\r\n") << "A"
         << "x"
         << "3 = 4";
+    QTest::newRow("byte-order mark inside a name is part of it")
+        << QByteArray("[A]\r\n\xEF\xBB\xBFx=1\r\nx=2\r\n") << "A"
+        << QChar(0xFEFF) + QStringLiteral("x") << "1";
     QTest::newRow("NUL byte is an ordinary byte")
         << QByteArray("[A]\r\nx=a\0b\r\ny=2\r\n", 15) << "A"
         << "y"
