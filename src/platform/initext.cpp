@@ -52,6 +52,44 @@ qsizetype LineTextEnd(QByteArrayView text, qsizetype begin)
     return (cr ? cr : limit) - data;
 }
 
+bool IsValidUtf8(QByteArrayView text)
+{
+    const auto *byte = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *end = byte + text.size();
+    while (byte < end) {
+        if (*byte < 0x80) {
+            ++byte;
+            continue;
+        }
+        int more = 0;
+        char32_t code = 0;
+        if ((*byte & 0xE0) == 0xC0) {
+            more = 1;
+            code = *byte & 0x1F;
+        } else if ((*byte & 0xF0) == 0xE0) {
+            more = 2;
+            code = *byte & 0x0F;
+        } else if ((*byte & 0xF8) == 0xF0) {
+            more = 3;
+            code = *byte & 0x07;
+        } else {
+            return false;
+        }
+        if (end - byte <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            if ((byte[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (byte[i] & 0x3F);
+        }
+        constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        byte += more + 1;
+    }
+    return true;
+}
+
 bool HasHighBytes(QByteArrayView text)
 {
     for (char c : text) {
@@ -258,7 +296,16 @@ QString ValueAsRead(QByteArrayView value)
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
         value = value.sliced(1, value.size() - 2);
-    QString text = DecodeIniText(value);
+    // No character takes more than four bytes, so a huge value is only decoded as far
+    // as the cut; whether it is UTF-8 at all is still judged on all of it.
+    constexpr qsizetype kBytesForCut = 4 * (kMaxValueLength + 1);
+    QString text;
+    if (value.size() > kBytesForCut) {
+        const QByteArrayView head = value.first(kBytesForCut);
+        text = IsValidUtf8(value) ? QString::fromUtf8(head) : QString::fromLatin1(head);
+    } else {
+        text = DecodeIniText(value);
+    }
     if (text.size() > kMaxValueLength) {
         text.truncate(kMaxValueLength);
         if (text.back().isHighSurrogate())

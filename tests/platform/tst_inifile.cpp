@@ -161,6 +161,13 @@ void TestIniFile::read_data()
     QTest::newRow("long value cut at 2047")
         << QByteArray("[A]\r\nx=" + QByteArray(3000, 'a') + "\r\n") << "A"
         << "x" << QString(2047, QLatin1Char('a'));
+    QTest::newRow("long UTF-8 value cut at 2047 characters")
+        << QByteArray("[A]\r\nx=" + QByteArray(20000, 'a').replace("aa", "\xC3\xBC") + "\r\n")
+        << "A"
+        << "x" << QString(2047, QChar(0xFC));
+    QTest::newRow("long value invalid as UTF-8 far behind the cut")
+        << QByteArray("[A]\r\nx=\xC3\xBC" + QByteArray(20000, 'a') + "\xFF\r\n") << "A"
+        << "x" << QString::fromLatin1("\xC3\xBC") + QString(2045, QLatin1Char('a'));
     QTest::newRow("value of exactly 2047 kept")
         << QByteArray("[A]\r\nx=\"" + QByteArray(2047, 'b') + "\"\r\n") << "A"
         << "x" << QString(2047, QLatin1Char('b'));
