@@ -4,6 +4,7 @@
 #include "picture/pictureloader.h"
 #include "platform/error.h"
 #include "platform/handlerguard.h"
+#include "platform/safefile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,22 +29,29 @@ bool TakesScaledJpegRoute(const QString &path)
 {
     if (QFileInfo(path).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential() || file.size() > kPictureMemoryLimit)
+    // Opened without waiting, so a FIFO or device chosen in the dialog cannot hang the
+    // worker; the loader then refuses it with its own text.
+    const FileForReading opened = OpenForReading(path, FileGuard::None);
+    if (opened.descriptor < 0)
+        return false;
+    QFile file;
+    if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ||
+        file.size() > kPictureMemoryLimit)
         return false;
     return file.read(3) == QByteArray("\xFF\xD8\xFF", 3);
 }
 
 QImage DecodeJpegForBox(const QString &path, QSize box, QSize *fullSize)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // Gone since it was looked at: the loader gives its own text for that.
+    const FileForReading opened = OpenForReading(path, FileGuard::None);
+    QByteArray bytes;
+    QString reason;
+    if (opened.descriptor < 0 || !ReadAndClose(opened.descriptor, &bytes, &reason)) {
+        // Gone or changed since it was looked at: the loader gives its own text for that.
         QImage image = LoadPictureFile(path);
         *fullSize = image.size();
         return image;
     }
-    const QByteArray bytes = file.readAll();
     QImage image = DecodeJpegScaled(bytes, kScaleDenominators[0], fullSize);
     const QSize shown = FittedSize(*fullSize, box);
     for (int denominator : kScaleDenominators) {

@@ -13,6 +13,8 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Four flat quarters, so a scaled picture can be checked for being the same picture.
@@ -84,6 +86,8 @@ void PicturePreviewTest::initTestCase()
     WriteBytes(path("notes.jpg"), "nur Text");
     WriteBytes(path("empty.jpg"), {});
     QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("folder.jpg")));
+    // Nobody writes into it: opening it the ordinary way would block for ever.
+    QCOMPARE(mkfifo(QFile::encodeName(path("pipe.jpg")).constData(), 0600), 0);
 }
 
 void PicturePreviewTest::scaledDecodeKeepsFullSize_data()
@@ -143,6 +147,7 @@ void PicturePreviewTest::unreadableFileGivesLoadText_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("missing") << "fehlt.jpg";
     QTest::newRow("folder") << "folder.jpg";
+    QTest::newRow("FIFO") << "pipe.jpg";
     QTest::newRow("text named .bmp") << "notes.bmp";
     QTest::newRow("text named .jpg") << "notes.jpg";
     QTest::newRow("empty") << "empty.jpg";
