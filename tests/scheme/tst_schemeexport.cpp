@@ -64,7 +64,8 @@ void SchemeExportTest::independentReaderSeesTheScheme_data()
     QTest::addColumn<Picks>("picks");
     QTest::addColumn<QString>("expected");
 
-    const QString named = QStringLiteral("Farbe 1\t255 0 0\nFarbe 3\t0 128 255\nFarbe 16\t1 254 77\n");
+    const QString named =
+        QStringLiteral("Farbe 1\t255 0 0\nFarbe 3\t0 128 255\nFarbe 16\t1 254 77\n");
     QTest::newRow("gpl") << "gpl" << Sample << named;
     QTest::newRow("ase") << "ase" << Sample << named;
     QTest::newRow("soc") << "soc" << Sample << named;
