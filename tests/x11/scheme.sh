@@ -19,6 +19,8 @@ wait_file()
 # save_as NAME: "Farbschema speichern" with a typed file name.
 save_as()
 {
+    # A pointer already in place would keep xdotool waiting for a move that never comes.
+    pointer_to 300 20
     click_at 54 15
     answer_file_dialog "$(wait_other_window "$MAIN_WIN")" "$1"
 }
@@ -40,20 +42,43 @@ save_with_entry()
     answer_file_dialog "$dialog" "$1"
 }
 
-# check_board WHAT "R G B"...: the given slots' faces and frames, every later slot empty.
+# board_text "R G B"...: what slots 1-4 should show, face and frame, one slot a line.
+board_text()
+{
+    local n colour
+    for ((n = 1; n <= 4; n++)); do
+        if ((n <= $#)); then
+            colour=${!n}
+            printf '%d: %s / %s\n' "$n" "$colour" "$(darkened "$colour")"
+        else
+            printf '%d: %s / %s\n' "$n" "$WINDOW" "$WINDOW"
+        fi
+    done
+}
+
+# shown_board SCREENSHOT: what slots 1-4 do show, in the same form.
+shown_board()
+{
+    local n
+    for ((n = 1; n <= 4; n++)); do
+        printf '%d: %s / %s\n' "$n" "$(slot_pixel "$1" $n face)" "$(slot_pixel "$1" $n frame)"
+    done
+}
+
+# check_board WHAT "R G B"...: the given slots filled with these colours in order, the
+# rest of the first row empty. Polls until the program has repainted.
 check_board()
 {
-    local what=$1 n=1 colour
+    local what=$1 want got i
     shift
-    for colour in "$@"; do
-        expect_eq "$what: slot $n face" "$(wait_slot_pixel $n face "$colour")" "$colour"
-        expect_eq "$what: slot $n frame" "$(wait_slot_pixel $n frame "$(darkened "$colour")")" \
-            "$(darkened "$colour")"
-        n=$((n + 1))
+    want=$(board_text "$@")
+    for ((i = 0; i < 30; i++)); do
+        screenshot "$WORK/board.rgb"
+        got=$(shown_board "$WORK/board.rgb")
+        [[ $got == "$want" ]] && break
+        sleep 0.1
     done
-    for (( ; n <= 4; n++)); do
-        expect_eq "$what: slot $n empty" "$(wait_slot_pixel $n face "$WINDOW")" "$WINDOW"
-    done
+    expect_eq "$what" "$got" "$want"
 }
 
 start_xvfb
