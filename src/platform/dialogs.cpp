@@ -18,6 +18,13 @@ QString &Title()
     return title;
 }
 
+// "GIMP-Palette (*.gpl)" gives "gpl".
+QString FirstSuffix(const QString &nameFilter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    return pattern.match(nameFilter).captured(1);
+}
+
 } // namespace
 
 QString ApplicationTitle()
@@ -115,13 +122,9 @@ std::unique_ptr<QFileDialog> CreateFileDialog(const FileDialogRequest &request, 
         dialog.setDefaultSuffix(request.defaultExt);
     // A name typed without a suffix gets that of the entry chosen, not always the first.
     if (!request.defaultExt.isEmpty())
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                         [&dialog](const QString &f) {
-                             const QRegularExpressionMatch m =
-                                 QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(f);
-                             if (m.hasMatch())
-                                 dialog.setDefaultSuffix(m.captured(1));
-                         });
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog](const QString &entry) { dialog.setDefaultSuffix(FirstSuffix(entry)); });
 
     // Qt's own dialog, not the desktop's, because only it can hold a pane of ours.
     if (request.makePreview)
