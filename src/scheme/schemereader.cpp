@@ -133,12 +133,16 @@ OpenedScheme ReadGimpPaletteScheme(const QString &path)
 {
     QFile file(path);
     OpenSchemeFile(file, path);
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.isEmpty() || lines.first().trimmed() != "GIMP Palette")
+    QByteArray content = file.readAll();
+    // Some editors put a byte order mark before the header.
+    if (content.startsWith("\xEF\xBB\xBF"))
+        content.remove(0, 3);
+    const QList<QByteArray> lines = content.split('\n');
+    if (lines.first().trimmed() != "GIMP Palette")
         ThrowNoScheme(path);
 
     static const QRegularExpression colourLine(
-        QStringLiteral("^\\s*(\\d+)\\s+(\\d+)\\s+(\\d+)(\\s.*)?$"));
+        QStringLiteral("^(\\d{1,3})\\s+(\\d{1,3})\\s+(\\d{1,3})(\\s.*)?$"));
     OpenedScheme scheme;
     int filled = 0;
     for (qsizetype i = 1; i < lines.size() && filled < 16; ++i) {
@@ -147,11 +151,11 @@ OpenedScheme ReadGimpPaletteScheme(const QString &path)
             line.startsWith(QLatin1String("Name:")) || line.startsWith(QLatin1String("Columns:")))
             continue;
         const QRegularExpressionMatch m = colourLine.match(line);
-        const int r = m.hasMatch() && m.captured(1).size() <= 3 ? m.captured(1).toInt() : 256;
-        const int g = m.hasMatch() && m.captured(2).size() <= 3 ? m.captured(2).toInt() : 256;
-        const int b = m.hasMatch() && m.captured(3).size() <= 3 ? m.captured(3).toInt() : 256;
-        if (r > 255 || g > 255 || b > 255) {
-            scheme.skipped.append(int(i + 1));
+        const int r = m.captured(1).toInt();
+        const int g = m.captured(2).toInt();
+        const int b = m.captured(3).toInt();
+        if (!m.hasMatch() || r > 255 || g > 255 || b > 255) {
+            scheme.skipped.append(int(i + 1)); // as a person counts lines
             continue;
         }
         scheme.colours[filled++] = RGBToColor(r, g, b);

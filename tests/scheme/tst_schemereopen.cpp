@@ -173,6 +173,8 @@ void SchemeReopenTest::gimpPaletteFillsBoard_data()
         << QByteArray("GIMP Palette\r\nName: Test\r\nColumns: 4\r\n# Kommentar\r\n\r\n"
                       "255   0   0\tRot\r\n  0 0 255 Blau mit Leerzeichen\r\n1 2 3\r\n")
         << Colours{{1, 0x0000FF}, {2, 0xFF0000}, {3, 0x030201}} << QString();
+    QTest::newRow("byte order mark before the header")
+        << QByteArray("\xEF\xBB\xBFGIMP Palette\n1 2 3\n") << Colours{{1, 0x030201}} << QString();
     QTest::newRow("bad lines skipped and listed")
         << QByteArray("GIMP Palette\n256 0 0\tzu hell\n1 2\n10 20 30\n-1 0 0\n")
         << Colours{{1, 0x1E140A}}
