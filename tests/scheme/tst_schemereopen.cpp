@@ -321,7 +321,7 @@ void SchemeReopenTest::droppedNamedOrChosenInPictureDialog()
     QVERIFY(!GrafikGeladen);
     QVERIFY(!form.Label1->isHidden());
 
-    // The designed entries stay as they were, the scheme files come after them.
+    // The picture entries stay as they were, the scheme files come after them.
     const QStringList filters = QtNameFilters(f.dialogs.fileRequests.first().filter);
     QCOMPARE(filters.mid(0, 4), QStringList({"Alle (*.jpg *.jpeg *.bmp *.wmf)", "Bitmaps (*.bmp)",
                                              "JPEG-Grafikdatei (*.jpg)", "Metadateien (*.wmf)"}));
