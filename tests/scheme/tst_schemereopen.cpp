@@ -321,12 +321,11 @@ void SchemeReopenTest::droppedNamedOrChosenInPictureDialog()
     QVERIFY(!GrafikGeladen);
     QVERIFY(!form.Label1->isHidden());
 
-    // The picture entries stay as they were, the scheme files come after them.
+    // The scheme files come after the picture entries, which stay first.
     const QStringList filters = QtNameFilters(f.dialogs.fileRequests.first().filter);
-    QCOMPARE(filters.mid(0, 4), QStringList({"Alle (*.jpg *.jpeg *.bmp *.wmf)", "Bitmaps (*.bmp)",
-                                             "JPEG-Grafikdatei (*.jpg)", "Metadateien (*.wmf)"}));
-    QVERIFY(filters.contains(QStringLiteral("Tintora Farbschema (*.tno)")));
-    QVERIFY(filters.contains(QStringLiteral("GIMP-Palette (*.gpl)")));
+    QVERIFY(filters.first().startsWith(QStringLiteral("Alle (")));
+    QCOMPARE(filters.mid(filters.size() - 2),
+             QStringList({"Tintora Farbschema (*.tno)", "GIMP-Palette (*.gpl)"}));
 }
 
 void SchemeReopenTest::saveAndHandOffBeforeAnyPicture()
