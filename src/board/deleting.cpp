@@ -1,17 +1,22 @@
+#include "board/schemehistory.h"
 #include "main/app.h"
 #include "platform/tshape.h"
 
 void TForm1::FormKeyDown(int key)
 {
     if (key == Qt::Key_Delete &&
-        dialogs().Confirm(QStringLiteral("Wollen Sie den markierten Eintrag löschen?")))
+        dialogs().Confirm(QStringLiteral("Wollen Sie den markierten Eintrag löschen?"))) {
+        // Deleting an empty slot changes nothing, so it leaves no step to take back.
+        const SchemeStep step(*this);
         Element(3, Marke)->show();
+    }
     // Every key, whatever the answer, turns a selection back into the auto-advance mark.
     Shape1->SetPenStyle(psDot, 1);
 }
 
 void TForm1::ToolButton9Click()
 {
+    const SchemeStep step(*this);
     auto filled = [this](int slot) { return Element(3, slot)->isHidden(); };
     for (int i = 1; i <= 15; ++i) {
         if (filled(i))

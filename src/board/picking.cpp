@@ -1,3 +1,4 @@
+#include "board/schemehistory.h"
 #include "board/shading.h"
 #include "main/app.h"
 #include "picture/timage.h"
@@ -32,7 +33,12 @@ void TForm1::Image1MouseMove(int X, int Y)
 void TForm1::Image1MouseDown(int X, int Y)
 {
     // Picks even before a picture is loaded: the blank picture gives white.
-    const TColor c = FromQRgb(Image1->pixel(X, Y));
+    PickColour(FromQRgb(Image1->pixel(X, Y)));
+}
+
+void TForm1::PickColour(TColor c)
+{
+    const SchemeStep step(*this);
     const int n = Marke;
     Element(3, n)->hide();
     Element(1, n)->SetBrushColor(FarbeAbstufen(c, -15));
@@ -43,6 +49,7 @@ void TForm1::Image1MouseDown(int X, int Y)
 
 void TForm1::FarbschemaClick(TShape *sender)
 {
+    const SchemeStep step(*this);
     // The slot number follows the 12-character prefix "Farbschema1_" or "Farbschema2_".
     Marke = sender->objectName().mid(12).toInt();
     Markierung2();

@@ -9,6 +9,7 @@
 #include "platform/scrollbox.h"
 #include "platform/toolbar.h"
 #include "platform/tshape.h"
+#include "scheme/schemeformats.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -132,6 +133,9 @@ void TForm1::CreateControls()
     };
     dlSave.Filter = QStringLiteral("Tintora Farbschema|*.tno");
     dlSave.DefaultExt = QStringLiteral("tno");
+    dlSave.Filter += ExportFilterEntries();
+    OpenPictureDialog1.Filter +=
+        QStringLiteral("|Tintora Farbschema (*.tno)|*.tno|GIMP-Palette (*.gpl)|*.gpl");
 
     setTabOrder(ScrollBox1, ToolBar1);
     setTabOrder(ToolBar1, Panel1);
@@ -203,6 +207,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched == windowHandle()) {
         auto *key = static_cast<QKeyEvent *>(event);
         RunHandler(dialogs(), [&] { FormKeyDown(key->key()); });
+        if (SchemeKeyDown(*key))
+            return false;
         if (key->matches(QKeySequence::Paste))
             Run(&TForm1::PastePicture);
         else if (key->matches(QKeySequence::Copy) && QApplication::focusWidget() != Memo1)

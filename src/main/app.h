@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/schemehistory.h"
 #include "platform/dialogs.h"
 #include "platform/tcolor.h"
 
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -87,6 +89,18 @@ public:
     void PastePicture();                           // Ctrl+V
     void CopyMarkedColour();                       // Ctrl+C
     QString HintAt(const QWidget *control) const;  // "#RRGGBB" and R, G, B over a colour
+
+    // Schemes that travel: other palette formats, reopening, undo, the clipboard.
+    bool ExportScheme(const QString &fileName, int filterIndex); // false: a palette file
+    bool OpenSchemeFile(const QString &fileName); // false: no scheme file, open it as a picture
+    void PickColour(TColor c);                    // a pick of c into the marked slot
+    bool SchemeKeyDown(const QKeyEvent &key);     // true when the key was one of these
+    void UndoStep();                              // Ctrl+Z
+    void RedoStep();                              // Ctrl+Y, Ctrl+Shift+Z
+    void CopyScheme();                            // Ctrl+Shift+C
+    void PasteColour();                           // Ctrl+V with a colour as text
+    SchemeHistory History;
+    bool SchemeOpened = false; // saving and the hand-off then need no picture
 
     // A board element by layer (1 frame, 2 colour face, 3 cover) and number (1-16, 17 preview).
     TShape *Element(int layer, int number) const;

@@ -12,6 +12,8 @@ void TForm1::ToolButton1Click()
 {
     if (!OpenPictureDialog1.Execute(dialogs()))
         return;
+    if (OpenSchemeFile(OpenPictureDialog1.FileName))
+        return;
     ShowPicture(LoadPictureFile(OpenPictureDialog1.FileName));
 }
 
@@ -20,6 +22,8 @@ void TForm1::OpenPictureFile(const QString &fileName)
     // A dropped file or one named at start counts as chosen in the dialog, so its
     // folder is remembered the same way.
     OpenPictureDialog1.FileName = fileName;
+    if (OpenSchemeFile(fileName))
+        return;
     ShowPicture(LoadPictureFile(fileName));
 }
 

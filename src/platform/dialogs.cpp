@@ -18,6 +18,13 @@ QString &Title()
     return title;
 }
 
+// "GIMP-Palette (*.gpl)" gives "gpl".
+QString FirstSuffix(const QString &nameFilter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    return pattern.match(nameFilter).captured(1);
+}
+
 } // namespace
 
 QString ApplicationTitle()
@@ -93,6 +100,9 @@ std::optional<QString> QtDialogs::RunFileDialog(const FileDialogRequest &request
         CreateFileDialog(request, QApplication::activeWindow());
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
+    chosenFilter_ = int(QtNameFilters(request.filter).indexOf(dialog->selectedNameFilter())) + 1;
+    if (chosenFilter_ < 1)
+        chosenFilter_ = 1;
     return dialog->selectedFiles().constFirst();
 }
 
@@ -110,6 +120,11 @@ std::unique_ptr<QFileDialog> CreateFileDialog(const FileDialogRequest &request, 
         dialog.setNameFilters(QtNameFilters(request.filter));
     if (!request.defaultExt.isEmpty())
         dialog.setDefaultSuffix(request.defaultExt);
+    // A name typed without a suffix gets that of the entry chosen, not always the first.
+    if (!request.defaultExt.isEmpty())
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog](const QString &entry) { dialog.setDefaultSuffix(FirstSuffix(entry)); });
 
     // Qt's own dialog, not the desktop's, because only it can hold a pane of ours.
     if (request.makePreview)
@@ -142,5 +157,6 @@ bool TFileDialog::Execute(Dialogs &dialogs)
     if (!chosen)
         return false;
     FileName = *chosen;
+    FilterIndex = dialogs.ChosenFilterIndex();
     return true;
 }

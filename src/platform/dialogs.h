@@ -34,6 +34,8 @@ public:
     virtual void ShowError(const QString &text) = 0;
     // The chosen file's full path, or nothing when the user cancels.
     virtual std::optional<QString> RunFileDialog(const FileDialogRequest &request) = 0;
+    // The filter entry (1 = the first) under which the last file dialog was confirmed.
+    virtual int ChosenFilterIndex() const { return 1; }
 };
 
 // The real boxes and Qt's own file dialogs, owned by the active window.
@@ -43,6 +45,10 @@ public:
     bool Confirm(const QString &text) override;
     void ShowError(const QString &text) override;
     std::optional<QString> RunFileDialog(const FileDialogRequest &request) override;
+    int ChosenFilterIndex() const override { return chosenFilter_; }
+
+private:
+    int chosenFilter_ = 1;
 };
 
 // The Qt file dialog QtDialogs runs for a request, set up but not yet shown.
@@ -62,6 +68,7 @@ public:
     QString FileName;
     QString DefaultExt;
     std::function<FilePreview *(QWidget *parent)> MakePreview;
+    int FilterIndex = 1; // the entry the last confirmed file was chosen under
 
 private:
     FileDialogRequest::Kind kind_;

@@ -4,7 +4,7 @@
 
 void TForm1::ToolButton5Click()
 {
-    if (!GrafikGeladen)
+    if (!GrafikGeladen && !SchemeOpened)
         return;
     if (TintoraPfad.isEmpty()) {
         dialogs().ShowMessage(

@@ -4,9 +4,11 @@
 
 void TForm1::ToolButton2Click()
 {
-    if (!GrafikGeladen)
+    if (!GrafikGeladen && !SchemeOpened)
         return;
     if (!dlSave.Execute(dialogs()))
+        return;
+    if (ExportScheme(dlSave.FileName, dlSave.FilterIndex))
         return;
     PaletteSpeichern(dlSave.FileName);
 }

@@ -109,7 +109,8 @@ void PaletteTest::saveCommandAsksForAName()
     QCOMPARE(f.dialogs.fileRequests.size(), 1);
     const FileDialogRequest &request = f.dialogs.fileRequests.first();
     QCOMPARE(request.kind, FileDialogRequest::Save);
-    QCOMPARE(request.filter, QStringLiteral("Tintora Farbschema|*.tno"));
+    QCOMPARE(request.filter.section(QLatin1Char('|'), 0, 1),
+             QStringLiteral("Tintora Farbschema|*.tno"));
     QCOMPARE(request.defaultExt, QStringLiteral("tno"));
     QVERIFY(!request.makePreview);
     QCOMPARE(request.initialDir, f.dir.path());

@@ -27,10 +27,12 @@ public:
     }
 
     void ShowError(const QString &text) override { errors << text; }
+    int ChosenFilterIndex() const override { return chosenFilter; }
 
     std::optional<QString> RunFileDialog(const FileDialogRequest &request) override
     {
         fileRequests << request;
+        chosenFilter = filterAnswers.isEmpty() ? 1 : filterAnswers.takeFirst();
         if (fileAnswers.isEmpty()) {
             unanswered << QStringLiteral("file dialog");
             return std::nullopt;
@@ -41,10 +43,12 @@ public:
     QList<bool> confirmAnswers;
     std::function<void()> duringQuestion; // what a real modal box does to the window meanwhile
     QList<std::optional<QString>> fileAnswers;
+    QList<int> filterAnswers; // the entry each file dialog answers under; 1 when none
 
     QStringList messages;
     QStringList questions;
     QStringList errors;
     QStringList unanswered;
     QList<FileDialogRequest> fileRequests;
+    int chosenFilter = 1;
 };

@@ -1,0 +1,76 @@
+#include "scheme/schemeformats.h"
+
+#include "main/app.h"
+#include "platform/error.h"
+#include "platform/tshape.h"
+#include "scheme/schemeexporter.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <array>
+
+namespace {
+
+const GplExporter gpl;
+const AseExporter ase;
+const SocExporter soc;
+const CssExporter css;
+const TxtExporter txt;
+
+// In the order of the save dialog's entries after the palette file.
+const std::array<const SchemeExporter *, 5> Exporters = {&gpl, &ase, &soc, &css, &txt};
+
+} // namespace
+
+SchemeEntries FilledSlots(const TForm1 &form)
+{
+    SchemeEntries entries;
+    for (int n = 1; n <= 16; ++n) {
+        if (form.Element(3, n)->isHidden())
+            entries.append({n, form.Element(2, n)->BrushColor()});
+    }
+    return entries;
+}
+
+QString ExportFilterEntries()
+{
+    QString entries;
+    for (const SchemeExporter *exporter : Exporters)
+        entries +=
+            QStringLiteral("|%1 (*.%2)|*.%2").arg(exporter->Description(), exporter->Suffix());
+    return entries;
+}
+
+const SchemeExporter *ExporterFor(const QString &fileName, int filterIndex)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.compare(QLatin1String("tno"), Qt::CaseInsensitive) == 0)
+        return nullptr;
+    for (const SchemeExporter *exporter : Exporters) {
+        if (suffix.compare(exporter->Suffix(), Qt::CaseInsensitive) == 0)
+            return exporter;
+    }
+    if (filterIndex >= 2 && filterIndex - 2 < int(Exporters.size()))
+        return Exporters[filterIndex - 2];
+    return nullptr;
+}
+
+void WriteWholeFile(const QString &path, const QByteArray &bytes)
+{
+    // The new file replaces the old one only once it is complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        file.cancelWriting();
+        throw EImgError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
+    }
+}
+
+bool TForm1::ExportScheme(const QString &fileName, int filterIndex)
+{
+    const SchemeExporter *exporter = ExporterFor(fileName, filterIndex);
+    if (!exporter)
+        return false;
+    WriteWholeFile(fileName,
+                   exporter->Render(FilledSlots(*this), QFileInfo(fileName).completeBaseName()));
+    return true;
+}

@@ -1,0 +1,147 @@
+#include "board/colourtext.h"
+#include "picture/timage.h"
+#include "support/formfixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+
+namespace {
+
+void PickColour(TForm1 &form, QRgb colour)
+{
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(colour);
+    form.Image1->setPicture(image);
+    form.Image1MouseDown(0, 0);
+}
+
+void Key(TForm1 &form, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(form.windowHandle(), key, modifiers);
+}
+
+} // namespace
+
+class SchemeClipboardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void colourFromText_data();
+    void colourFromText();
+    void pastedColourIsAPick_data();
+    void pastedColourIsAPick();
+    void pasteWithoutColourTextLoadsImage();
+    void copyPutsFilledSlotsAsLines();
+};
+
+void SchemeClipboardTest::colourFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("colour"); // -1: no colour
+
+    QTest::newRow("#RRGGBB") << "#FF8001" << int(RGBToColor(255, 128, 1));
+    QTest::newRow("lower case, blanks and line end") << " #ff8001\n"
+                                                     << int(RGBToColor(255, 128, 1));
+    QTest::newRow("#RGB doubles each digit") << "#f80" << int(RGBToColor(255, 136, 0));
+    QTest::newRow("rgb()") << "rgb(255, 128, 1)" << int(RGBToColor(255, 128, 1));
+    QTest::newRow("RGB() without blanks") << "RGB(0,0,0)" << int(RGBToColor(0, 0, 0));
+    QTest::newRow("rgb() with blanks inside") << "rgb( 1 , 2 , 3 )" << int(RGBToColor(1, 2, 3));
+    QTest::newRow("channel above 255") << "rgb(256, 0, 0)" << -1;
+    QTest::newRow("four digits") << "#1234" << -1;
+    QTest::newRow("not hex") << "#GG0000" << -1;
+    QTest::newRow("no hash") << "FF8001" << -1;
+    QTest::newRow("text after it") << "#FF8001 rot" << -1;
+    QTest::newRow("two colours") << "#FF8001\n#000000" << -1;
+    QTest::newRow("rgba") << "rgba(1, 2, 3, 0.5)" << -1;
+    QTest::newRow("percentages") << "rgb(100%, 0%, 0%)" << -1;
+    QTest::newRow("empty") << "" << -1;
+}
+
+void SchemeClipboardTest::colourFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, colour);
+    const std::optional<TColor> parsed = ColourFromText(text);
+    QCOMPARE(parsed.value_or(-1), colour);
+}
+
+void SchemeClipboardTest::pastedColourIsAPick_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRgb>("picked");
+
+    QTest::newRow("#RRGGBB") << "#C81E32" << qRgb(200, 30, 50);
+    QTest::newRow("#RGB") << "#fff" << qRgb(255, 255, 255);
+    QTest::newRow("rgb()") << "rgb(10, 20, 30)" << qRgb(10, 20, 30);
+}
+
+void SchemeClipboardTest::pastedColourIsAPick()
+{
+    QFETCH(QString, text);
+    QFETCH(QRgb, picked);
+
+    // The same board twice: one colour picked from a picture, the other pasted.
+    FormFixture byPress;
+    TForm1 &pressed = byPress.Create();
+    PickColour(pressed, qRgb(1, 1, 1));
+    pressed.FarbschemaClick(byPress.Element(2, 1));
+    PickColour(pressed, picked);
+    const BoardSnapshot expected = CaptureBoard(pressed);
+    byPress.form.reset();
+
+    FormFixture byPaste;
+    TForm1 &pasted = byPaste.CreateActive();
+    PickColour(pasted, qRgb(1, 1, 1));
+    pasted.FarbschemaClick(byPaste.Element(2, 1));
+    QApplication::clipboard()->setText(text);
+    Key(pasted, Qt::Key_V, Qt::ControlModifier);
+
+    QVERIFY(CaptureBoard(pasted) == expected);
+    QCOMPARE(Marke, 2);
+    QVERIFY(!GrafikGeladen);
+    QCOMPARE(pasted.Image1->picture().size(), QSize(1, 1));
+}
+
+void SchemeClipboardTest::pasteWithoutColourTextLoadsImage()
+{
+    FormFixture f;
+    TForm1 &form = f.CreateActive();
+    auto *mime = new QMimeData;
+    QImage image(6, 5, QImage::Format_RGB32);
+    image.fill(qRgb(40, 50, 60));
+    mime->setImageData(image);
+    mime->setText(QStringLiteral("Sonnenuntergang"));
+    QApplication::clipboard()->setMimeData(mime);
+
+    Key(form, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(GrafikGeladen);
+    QCOMPARE(form.Image1->picture().size(), QSize(6, 5));
+    QVERIFY(!f.Filled(1));
+}
+
+void SchemeClipboardTest::copyPutsFilledSlotsAsLines()
+{
+    FormFixture f;
+    TForm1 &form = f.CreateActive();
+    QApplication::clipboard()->setText(QStringLiteral("vorher"));
+    Key(form, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("vorher"));
+
+    PickColour(form, qRgb(255, 0, 0));
+    PickColour(form, qRgb(0, 128, 255));
+    PickColour(form, qRgb(1, 2, 3));
+    form.FarbschemaClick(f.Element(2, 2));
+    f.dialogs.confirmAnswers << true;
+    QTest::keyClick(form.windowHandle(), Qt::Key_Delete);
+    Key(form, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("#FF0000\n#010203\n"));
+
+    // Plain Ctrl+C still copies the marked slot alone.
+    Marke = 3;
+    Key(form, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("#010203"));
+}
+
+QTEST_MAIN(SchemeClipboardTest)
+#include "tst_schemeclipboard.moc"

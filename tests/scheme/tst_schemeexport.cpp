@@ -1,0 +1,193 @@
+#include "picture/timage.h"
+#include "scheme/schemeexporter.h"
+#include "scheme/schemeformats.h"
+#include "support/files.h"
+#include "support/formfixture.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+
+using Picks = QList<QPair<int, QRgb>>;
+
+namespace {
+
+void Pick(TForm1 &form, int slot, QRgb colour)
+{
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(colour);
+    form.Image1->setPicture(image);
+    Marke = slot;
+    form.Image1MouseDown(0, 0);
+}
+
+// What the independent reader prints for a file: "NAME<TAB>R G B" a line.
+QString ReadWithPython(const QString &format, const QString &path)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return QStringLiteral("python3 is not installed");
+    QProcess reader;
+    reader.start(python, {qEnvironmentVariable("IMGPICKER_TEST_SOURCE_DIR") +
+                              QStringLiteral("/tests/scheme/read_palette.py"),
+                          format, path});
+    if (!reader.waitForFinished(30000))
+        return QStringLiteral("the reader did not finish");
+    const QString errors = QString::fromUtf8(reader.readAllStandardError());
+    if (reader.exitCode() != 0 || !errors.isEmpty())
+        return QStringLiteral("reader failed: ") + errors;
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+// Three slots with a gap, channel values at both ends and one that no float rounds away.
+const Picks Sample = {{1, qRgb(255, 0, 0)}, {3, qRgb(0, 128, 255)}, {16, qRgb(1, 254, 77)}};
+
+} // namespace
+
+class SchemeExportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void independentReaderSeesTheScheme_data();
+    void independentReaderSeesTheScheme();
+    void textFormatsExactly_data();
+    void textFormatsExactly();
+    void formatFollowsSuffixOrEntry_data();
+    void formatFollowsSuffixOrEntry();
+    void saveDialogKeepsPaletteFirst();
+    void failedExportKeepsOldFile();
+};
+
+void SchemeExportTest::independentReaderSeesTheScheme_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<Picks>("picks");
+    QTest::addColumn<QString>("expected");
+
+    const QString named =
+        QStringLiteral("Farbe 1\t255 0 0\nFarbe 3\t0 128 255\nFarbe 16\t1 254 77\n");
+    QTest::newRow("gpl") << "gpl" << Sample << named;
+    QTest::newRow("ase") << "ase" << Sample << named;
+    QTest::newRow("soc") << "soc" << Sample << named;
+    QTest::newRow("css") << "css" << Sample
+                         << "--farbe-1\t255 0 0\n--farbe-3\t0 128 255\n--farbe-16\t1 254 77\n";
+    QTest::newRow("txt") << "txt" << Sample << "\t255 0 0\n\t0 128 255\n\t1 254 77\n";
+    QTest::newRow("ase, empty scheme") << "ase" << Picks{} << "";
+    QTest::newRow("soc, empty scheme") << "soc" << Picks{} << "";
+    QTest::newRow("gpl, empty scheme") << "gpl" << Picks{} << "";
+}
+
+void SchemeExportTest::independentReaderSeesTheScheme()
+{
+    QFETCH(QString, format);
+    QFETCH(Picks, picks);
+    QFETCH(QString, expected);
+    FormFixture f;
+    TForm1 &form = f.Create();
+    for (const auto &[slot, colour] : picks)
+        Pick(form, slot, colour);
+
+    const QString path = f.dir.filePath(QStringLiteral("schema.") + format);
+    QVERIFY(form.ExportScheme(path, 1));
+    QCOMPARE(ReadWithPython(format, path), expected);
+}
+
+void SchemeExportTest::textFormatsExactly_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("gpl: header, name from the file, aligned columns")
+        << "Herbst.gpl"
+        << QByteArray("GIMP Palette\nName: Herbst\nColumns: 4\n#\n"
+                      "255   0   0\tFarbe 1\n  0 128 255\tFarbe 3\n  1 254  77\tFarbe 16\n");
+    QTest::newRow("css: lower-case custom properties")
+        << "farben.css"
+        << QByteArray(":root {\n  --farbe-1: #ff0000;\n  --farbe-3: #0080ff;\n"
+                      "  --farbe-16: #01fe4d;\n}\n");
+    QTest::newRow("txt: upper-case hex, one a line")
+        << "liste.txt" << QByteArray("#FF0000\n#0080FF\n#01FE4D\n");
+}
+
+void SchemeExportTest::textFormatsExactly()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, expected);
+    FormFixture f;
+    TForm1 &form = f.Create();
+    for (const auto &[slot, colour] : Sample)
+        Pick(form, slot, colour);
+
+    const QString path = f.dir.filePath(fileName);
+    QVERIFY(form.ExportScheme(path, 1));
+    QCOMPARE(ReadBytes(path), expected);
+}
+
+void SchemeExportTest::formatFollowsSuffixOrEntry_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QByteArray>("startsWith");
+
+    QTest::newRow("palette entry, .tno") << "a.tno" << 1 << QByteArray("[Palette]\r\n");
+    QTest::newRow("palette entry, typed .gpl") << "a.gpl" << 1 << QByteArray("GIMP Palette\n");
+    QTest::newRow("gpl entry, typed .TNO") << "a.TNO" << 2 << QByteArray("[Palette]\r\n");
+    QTest::newRow("typed suffix in capitals") << "a.TXT" << 1 << QByteArray("#FF0000\n");
+    QTest::newRow("ase entry, no suffix") << "a" << 3 << QByteArray("ASEF");
+    QTest::newRow("soc entry, other suffix") << "a.xml" << 4 << QByteArray("<?xml");
+    QTest::newRow("css entry, other suffix") << "a.farben" << 5 << QByteArray(":root {\n");
+    QTest::newRow("palette entry, other suffix") << "a.farben" << 1 << QByteArray("[Palette]");
+    QTest::newRow("txt entry") << "a.txt" << 6 << QByteArray("#FF0000\n");
+}
+
+void SchemeExportTest::formatFollowsSuffixOrEntry()
+{
+    QFETCH(QString, fileName);
+    QFETCH(int, entry);
+    QFETCH(QByteArray, startsWith);
+    FormFixture f;
+    TForm1 &form = f.Create();
+    GrafikGeladen = true;
+    Pick(form, 1, qRgb(255, 0, 0));
+    const QString path = f.dir.filePath(fileName);
+    f.dialogs.fileAnswers << path;
+    f.dialogs.filterAnswers << entry;
+
+    form.ToolButton2->click();
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QVERIFY2(ReadBytes(path).startsWith(startsWith), ReadBytes(path).left(40).constData());
+    QCOMPARE(form.dlSave.FileName, path);
+    QCOMPARE(form.dlSave.FilterIndex, entry);
+}
+
+void SchemeExportTest::saveDialogKeepsPaletteFirst()
+{
+    FormFixture f;
+    TForm1 &form = f.Create();
+    QCOMPARE(QtNameFilters(form.dlSave.Filter),
+             QStringList({"Tintora Farbschema (*.tno)", "GIMP-Palette (*.gpl)",
+                          "Adobe Swatch Exchange (*.ase)", "LibreOffice-Palette (*.soc)",
+                          "CSS-Variablen (*.css)", "Farbliste (*.txt)"}));
+    QCOMPARE(form.dlSave.DefaultExt, QStringLiteral("tno"));
+}
+
+void SchemeExportTest::failedExportKeepsOldFile()
+{
+    FormFixture f;
+    TForm1 &form = f.Create();
+    GrafikGeladen = true;
+    Pick(form, 1, qRgb(255, 0, 0));
+    const QString blocker = f.dir.filePath(QStringLiteral("datei"));
+    WriteBytes(blocker, "kein Ordner");
+    const QString path = blocker + QStringLiteral("/schema.gpl");
+    f.dialogs.fileAnswers << path;
+
+    form.ToolButton2->click();
+    QCOMPARE(f.dialogs.errors,
+             QStringList(QStringLiteral("In %1 kann nicht geschrieben werden.").arg(path)));
+    QCOMPARE(ReadBytes(blocker), QByteArray("kein Ordner"));
+    QVERIFY(f.Filled(1));
+}
+
+QTEST_MAIN(SchemeExportTest)
+#include "tst_schemeexport.moc"
