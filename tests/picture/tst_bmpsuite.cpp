@@ -1,6 +1,8 @@
-// Every file of the public BMP Suite against the suite's reference pictures. The suite
+// Every file of the public BMP Suite against the suite's reference pictures, and as the
+// picture view shows it. The suite
 // lives outside the project; without it these tests are skipped.
 #include "picture/bmpdecoder.h"
+#include "picture/timage.h"
 #include "platform/error.h"
 
 #include <QBuffer>
@@ -105,6 +107,8 @@ private slots:
     void questionableFilesAsDecided();
     void badFilesRefusedOrSteady_data();
     void badFilesRefusedOrSteady();
+    void shownIsPicked_data();
+    void shownIsPicked();
 };
 
 void TestBmpSuite::initTestCase()
@@ -267,5 +271,39 @@ void TestBmpSuite::badFilesRefusedOrSteady()
     QCOMPARE(second.image, first.image);
 }
 
-QTEST_GUILESS_MAIN(TestBmpSuite)
+void TestBmpSuite::shownIsPicked_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char *folder : {"g", "q", "b"}) {
+        const QDir dir(SuiteDir() + '/' + folder);
+        for (const QString &name : dir.entryList({QStringLiteral("*.bmp")}, QDir::Files))
+            QTest::newRow(qPrintable(folder + ('/' + name))) << dir.filePath(name);
+    }
+}
+
+// Whatever a file holds (alpha, a colour profile, a short palette), the picture view must
+// draw exactly the colour that a press on that pixel picks.
+void TestBmpSuite::shownIsPicked()
+{
+    QFETCH(QString, file);
+    const Outcome outcome = Decode(file);
+    if (!outcome.error.isEmpty())
+        return;
+    TImage view;
+    view.setPicture(outcome.image);
+    const QImage shown = view.grab().toImage();
+    QCOMPARE(shown.size(), outcome.image.size());
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != view.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 shows %3 but picks %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(shown.pixel(x, y), 8, 16, QLatin1Char('0'))
+                                     .arg(view.pixel(x, y), 8, 16, QLatin1Char('0'))));
+        }
+    }
+}
+
+QTEST_MAIN(TestBmpSuite)
 #include "tst_bmpsuite.moc"
