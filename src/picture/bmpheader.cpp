@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <bit>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -183,7 +184,7 @@ BmpHeader ReadBmpHeader(BmpSource &source)
         compression = U32(info + 16);
         colorsUsed = U32(info + 32);
     }
-    if (width <= 0 || height == 0 || planes != 1)
+    if (width <= 0 || height == 0 || height == INT_MIN || planes != 1)
         ThrowInvalid();
     header.width = int(width);
     header.topDown = height < 0;

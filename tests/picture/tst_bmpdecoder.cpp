@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -340,6 +341,9 @@ void TestBmpDecoder::refusedFiles_data()
     spec = plain;
     spec.width = -4;
     QTest::newRow("negative width") << MakeBitmap(spec) << invalid;
+    spec = plain;
+    spec.height = std::numeric_limits<qint32>::min();
+    QTest::newRow("height with no positive counterpart") << MakeBitmap(spec) << invalid;
 
     spec = plain;
     spec.width = 100000;
