@@ -5,6 +5,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -60,8 +61,8 @@ bool IsOs2v2Header(quint32 size)
     return size >= kOs2v2MinHeaderBytes && size <= kOs2v2HeaderBytes && !IsWindowsHeader(size);
 }
 
-// Windows draws only masks whose bits are one unbroken run inside the pixel; any other
-// mask has no meaning as a channel.
+// A channel is one unbroken run of bits inside the pixel; a mask with holes or bits
+// beyond the pixel describes no colour at all.
 BmpChannel ChannelFor(quint32 mask, int bitCount)
 {
     BmpChannel channel;
