@@ -19,7 +19,7 @@ namespace {
 
 enum Compression : quint32 { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kJpeg = 4 };
 
-struct Spec {
+struct Layout {
     int width = 1;
     int height = 1;
     int bitCount = 8;
@@ -41,37 +41,38 @@ void Put32(QByteArray &bytes, int at, quint32 value)
     qToLittleEndian(value, bytes.data() + at);
 }
 
-QByteArray MakeBitmap(const Spec &spec)
+QByteArray MakeBitmap(const Layout &layout)
 {
-    QByteArray info(spec.headerSize, '\0');
-    Put32(info, 0, quint32(spec.headerSize));
-    Put32(info, 4, quint32(spec.width));
-    Put32(info, 8, quint32(spec.height));
+    QByteArray info(layout.headerSize, '\0');
+    Put32(info, 0, quint32(layout.headerSize));
+    Put32(info, 4, quint32(layout.width));
+    Put32(info, 8, quint32(layout.height));
     Put16(info, 12, 1);
-    Put16(info, 14, quint16(spec.bitCount));
-    Put32(info, 16, spec.compression);
-    Put32(info, 32, quint32(spec.palette.size()));
+    Put16(info, 14, quint16(layout.bitCount));
+    Put32(info, 16, layout.compression);
+    Put32(info, 32, quint32(layout.palette.size()));
     QByteArray masks;
-    for (int i = 0; i < spec.masks.size(); ++i) {
-        if (spec.headerSize >= 52) {
-            Put32(info, 40 + 4 * i, spec.masks[i]);
+    for (int i = 0; i < layout.masks.size(); ++i) {
+        if (layout.headerSize >= 52) {
+            Put32(info, 40 + 4 * i, layout.masks[i]);
         } else {
             masks.append(4, '\0');
-            Put32(masks, masks.size() - 4, spec.masks[i]);
+            Put32(masks, masks.size() - 4, layout.masks[i]);
         }
     }
     QByteArray palette;
-    for (QRgb colour : spec.palette) {
+    for (QRgb colour : layout.palette) {
         const char entry[4] = {char(qBlue(colour)), char(qGreen(colour)), char(qRed(colour)), 0};
         palette.append(entry, 4);
     }
-    const qint64 offset = 14 + info.size() + masks.size() + palette.size() + spec.gapBeforePixels;
+    const qint64 offset = 14 + info.size() + masks.size() + palette.size() + layout.gapBeforePixels;
     QByteArray file(14, '\0');
     file[0] = 'B';
     file[1] = 'M';
-    Put32(file, 2, quint32(offset + spec.pixels.size()));
+    Put32(file, 2, quint32(offset + layout.pixels.size()));
     Put32(file, 10, quint32(offset));
-    return file + info + masks + palette + QByteArray(spec.gapBeforePixels, '\x77') + spec.pixels;
+    return file + info + masks + palette + QByteArray(layout.gapBeforePixels, '\x77') +
+           layout.pixels;
 }
 
 QImage Decode(const QByteArray &bytes, qint64 limit = kPictureMemoryLimit)
@@ -189,17 +190,17 @@ void TestBmpDecoder::channelsScaleToFullRange()
     QFETCH(quint32, pixel);
     QFETCH(QRgb, colour);
 
-    Spec spec;
-    spec.bitCount = qAbs(bitCount);
-    spec.headerSize = bitCount < 0 ? 56 : 40;
-    spec.compression = masks.isEmpty() ? kRgb : kBitFields;
-    spec.masks = masks;
-    spec.pixels = QByteArray(4, '\0');
-    if (spec.bitCount == 16)
-        Put16(spec.pixels, 0, quint16(pixel));
+    Layout layout;
+    layout.bitCount = qAbs(bitCount);
+    layout.headerSize = bitCount < 0 ? 56 : 40;
+    layout.compression = masks.isEmpty() ? kRgb : kBitFields;
+    layout.masks = masks;
+    layout.pixels = QByteArray(4, '\0');
+    if (layout.bitCount == 16)
+        Put16(layout.pixels, 0, quint16(pixel));
     else
-        Put32(spec.pixels, 0, pixel);
-    QCOMPARE(Decode(MakeBitmap(spec)).pixel(0, 0), colour);
+        Put32(layout.pixels, 0, pixel);
+    QCOMPARE(Decode(MakeBitmap(layout)).pixel(0, 0), colour);
 }
 
 void TestBmpDecoder::runLengthGapsArePaletteEntryZero_data()
@@ -240,23 +241,23 @@ void TestBmpDecoder::runLengthGapsArePaletteEntryZero()
     QFETCH(QByteArray, data);
     QFETCH(QStringList, indices);
 
-    Spec spec;
-    spec.width = 5;
-    spec.height = 3;
-    spec.bitCount = bitCount;
-    spec.compression = bitCount == 8 ? kRle8 : kRle4;
-    spec.palette = Colours(16);
-    spec.pixels = data;
+    Layout layout;
+    layout.width = 5;
+    layout.height = 3;
+    layout.bitCount = bitCount;
+    layout.compression = bitCount == 8 ? kRle8 : kRle4;
+    layout.palette = Colours(16);
+    layout.pixels = data;
     // A picture of the same size decoded just before leaves its pixels in memory that the
     // next decode is likely to be handed.
-    Spec full = spec;
+    Layout full = layout;
     const char fullRow[4] = {5, char(bitCount == 8 ? 15 : 0xFF), 0, 0};
     full.pixels = QByteArray(fullRow, 4).repeated(3);
     QCOMPARE(Decode(MakeBitmap(full)).pixelIndex(2, 1), 15);
 
-    const QImage image = Decode(MakeBitmap(spec));
+    const QImage image = Decode(MakeBitmap(layout));
     QCOMPARE(Indices(image), indices);
-    QCOMPARE(image.pixel(0, 0), spec.palette[indices[0][0].digitValue()]);
+    QCOMPARE(image.pixel(0, 0), layout.palette[indices[0][0].digitValue()]);
 }
 
 void TestBmpDecoder::cutOffRowsAreFilled_data()
@@ -278,16 +279,16 @@ void TestBmpDecoder::cutOffRowsAreFilled()
     QFETCH(int, keptBytes);
     QFETCH(QRgb, fill);
 
-    Spec spec;
-    spec.width = 3;
-    spec.height = 3;
-    spec.bitCount = bitCount;
+    Layout layout;
+    layout.width = 3;
+    layout.height = 3;
+    layout.bitCount = bitCount;
     if (bitCount <= 8)
-        spec.palette = Colours(3);
+        layout.palette = Colours(3);
     const int rowBytes = (3 * bitCount + 31) / 32 * 4;
-    spec.pixels = QByteArray(rowBytes * 3, '\x11').left(keptBytes);
+    layout.pixels = QByteArray(rowBytes * 3, '\x11').left(keptBytes);
 
-    const QImage image = Decode(MakeBitmap(spec));
+    const QImage image = Decode(MakeBitmap(layout));
     const QRgb stored = image.pixel(0, 2);
     QVERIFY(stored != fill);
     QCOMPARE(image.pixel(2, 2), stored);
@@ -305,7 +306,7 @@ void TestBmpDecoder::refusedFiles_data()
 
     const QString invalid = QStringLiteral("Bitmap ist ungültig");
     const QString noMemory = QStringLiteral("Zu wenig Arbeitsspeicher");
-    Spec plain;
+    Layout plain;
     plain.bitCount = 24;
     plain.pixels = QByteArray(4, '\x40');
     const QByteArray good = MakeBitmap(plain);
@@ -315,43 +316,43 @@ void TestBmpDecoder::refusedFiles_data()
     QTest::newRow("cut inside the info header") << good.left(30) << invalid;
     QTest::newRow("no pixel data at all") << good.left(54) << invalid;
 
-    Spec spec = plain;
-    spec.headerSize = 66;
-    QTest::newRow("66-byte header") << MakeBitmap(spec) << invalid;
-    spec = plain;
-    spec.compression = kJpeg;
-    QTest::newRow("embedded JPEG") << MakeBitmap(spec) << invalid;
-    spec.compression = 5;
-    QTest::newRow("embedded PNG") << MakeBitmap(spec) << invalid;
-    spec = plain;
-    spec.compression = kRle8;
-    QTest::newRow("RLE8 with 24 bits") << MakeBitmap(spec) << invalid;
-    spec = plain;
-    spec.height = -1;
-    spec.bitCount = 8;
-    spec.compression = kRle8;
-    QTest::newRow("top-down run-length data") << MakeBitmap(spec) << invalid;
-    spec = plain;
-    spec.bitCount = 16;
-    spec.compression = kBitFields;
-    spec.masks = {0xF00F, 0x0F00, 0x00F0};
-    QTest::newRow("mask with a hole") << MakeBitmap(spec) << invalid;
-    spec.masks = {0x1F0000, 0x07E0, 0x001F};
-    QTest::newRow("mask beyond 16 bits") << MakeBitmap(spec) << invalid;
-    spec = plain;
-    spec.width = -4;
-    QTest::newRow("negative width") << MakeBitmap(spec) << invalid;
-    spec = plain;
-    spec.height = std::numeric_limits<qint32>::min();
-    QTest::newRow("height with no positive counterpart") << MakeBitmap(spec) << invalid;
+    Layout layout = plain;
+    layout.headerSize = 66;
+    QTest::newRow("66-byte header") << MakeBitmap(layout) << invalid;
+    layout = plain;
+    layout.compression = kJpeg;
+    QTest::newRow("embedded JPEG") << MakeBitmap(layout) << invalid;
+    layout.compression = 5;
+    QTest::newRow("embedded PNG") << MakeBitmap(layout) << invalid;
+    layout = plain;
+    layout.compression = kRle8;
+    QTest::newRow("RLE8 with 24 bits") << MakeBitmap(layout) << invalid;
+    layout = plain;
+    layout.height = -1;
+    layout.bitCount = 8;
+    layout.compression = kRle8;
+    QTest::newRow("top-down run-length data") << MakeBitmap(layout) << invalid;
+    layout = plain;
+    layout.bitCount = 16;
+    layout.compression = kBitFields;
+    layout.masks = {0xF00F, 0x0F00, 0x00F0};
+    QTest::newRow("mask with a hole") << MakeBitmap(layout) << invalid;
+    layout.masks = {0x1F0000, 0x07E0, 0x001F};
+    QTest::newRow("mask beyond 16 bits") << MakeBitmap(layout) << invalid;
+    layout = plain;
+    layout.width = -4;
+    QTest::newRow("negative width") << MakeBitmap(layout) << invalid;
+    layout = plain;
+    layout.height = std::numeric_limits<qint32>::min();
+    QTest::newRow("height with no positive counterpart") << MakeBitmap(layout) << invalid;
 
-    spec = plain;
-    spec.width = 100000;
-    spec.height = 100000;
-    QTest::newRow("100000x100000 in a few bytes") << MakeBitmap(spec) << noMemory;
-    spec.width = 1 << 30;
-    spec.height = 1;
-    QTest::newRow("a row wider than a picture can be") << MakeBitmap(spec) << noMemory;
+    layout = plain;
+    layout.width = 100000;
+    layout.height = 100000;
+    QTest::newRow("100000x100000 in a few bytes") << MakeBitmap(layout) << noMemory;
+    layout.width = 1 << 30;
+    layout.height = 1;
+    QTest::newRow("a row wider than a picture can be") << MakeBitmap(layout) << noMemory;
 }
 
 void TestBmpDecoder::refusedFiles()
@@ -384,17 +385,17 @@ void TestBmpDecoder::memoryLimitIsTheOnlySizeLimit()
     QFETCH(qint64, limit);
     QFETCH(bool, fits);
 
-    Spec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = bitCount;
+    Layout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = bitCount;
     const int rowBytes = (width * bitCount + 31) / 32 * 4;
-    spec.pixels = QByteArray(rowBytes * height, '\xC0');
+    layout.pixels = QByteArray(rowBytes * height, '\xC0');
     if (!fits) {
-        QCOMPARE(Failure(MakeBitmap(spec), limit), QStringLiteral("Zu wenig Arbeitsspeicher"));
+        QCOMPARE(Failure(MakeBitmap(layout), limit), QStringLiteral("Zu wenig Arbeitsspeicher"));
         return;
     }
-    const QImage image = Decode(MakeBitmap(spec), limit);
+    const QImage image = Decode(MakeBitmap(layout), limit);
     QCOMPARE(image.size(), QSize(width, height));
     QCOMPARE(image.pixel(width - 1, 0), qRgb(0xC0, 0xC0, 0xC0));
 }
@@ -403,20 +404,20 @@ void TestBmpDecoder::alphaIsLeftOutOfShownAndPicked()
 {
     // A 32-bit picture whose left half is fully transparent red, right half opaque blue,
     // with its alpha mask in a version 5 header.
-    Spec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.bitCount = 32;
-    spec.headerSize = 124;
-    spec.compression = kBitFields;
-    spec.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    Layout layout;
+    layout.width = 4;
+    layout.height = 2;
+    layout.bitCount = 32;
+    layout.headerSize = 124;
+    layout.compression = kBitFields;
+    layout.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
     for (int i = 0; i < 8; ++i) {
-        spec.pixels.append(4, '\0');
-        Put32(spec.pixels, 4 * i, i % 4 < 2 ? 0x00FF0000 : 0xFF0000FF);
+        layout.pixels.append(4, '\0');
+        Put32(layout.pixels, 4 * i, i % 4 < 2 ? 0x00FF0000 : 0xFF0000FF);
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("alpha.bmp"));
-    WriteBytes(path, MakeBitmap(spec));
+    WriteBytes(path, MakeBitmap(layout));
 
     TImage view;
     view.setPicture(LoadPictureFile(path));
@@ -432,15 +433,15 @@ void TestBmpDecoder::forwardOnlyDeviceReadsTheSame()
 {
     // The pixels sit behind a gap larger than any read-ahead, so the reader has to walk
     // forward through it; an embedded profile cannot be reached that way and is dropped.
-    Spec spec;
-    spec.width = 70;
-    spec.height = 20;
-    spec.bitCount = 8;
-    spec.palette = Colours(256);
-    spec.gapBeforePixels = 200000;
+    Layout layout;
+    layout.width = 70;
+    layout.height = 20;
+    layout.bitCount = 8;
+    layout.palette = Colours(256);
+    layout.gapBeforePixels = 200000;
     for (int i = 0; i < 72 * 20; ++i)
-        spec.pixels.append(char(i * 7));
-    const QByteArray bytes = MakeBitmap(spec);
+        layout.pixels.append(char(i * 7));
+    const QByteArray bytes = MakeBitmap(layout);
 
     PipeDevice pipe(bytes);
     const QImage fromPipe = DecodeBitmap(&pipe, kPictureMemoryLimit);
@@ -449,7 +450,7 @@ void TestBmpDecoder::forwardOnlyDeviceReadsTheSame()
     QCOMPARE(seekable.pixelIndex(69, 19), 69 * 7 % 256);
 
     QByteArray cut = bytes;
-    cut.truncate(bytes.size() - spec.pixels.size() - 1);
+    cut.truncate(bytes.size() - layout.pixels.size() - 1);
     PipeDevice shortPipe(cut);
     QVERIFY_THROWS_EXCEPTION(EImgError, DecodeBitmap(&shortPipe, kPictureMemoryLimit));
 }
