@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -126,14 +127,28 @@ void DecodePlainRows(BmpSource &source, const BmpHeader &header, QImage &image)
     const RowConverter convert(header);
     const qint64 fileRow = header.rowBytes();
     const qsizetype lineBytes = image.bytesPerLine();
-    bool ended = false;
-    for (int row = 0; row < header.height; ++row) {
+    int row = 0;
+    for (; row < header.height; ++row) {
         uchar *line = image.scanLine(header.topDown ? row : header.height - 1 - row);
-        const qint64 got = ended ? 0 : source.read(reinterpret_cast<char *>(line), fileRow);
-        if (got < fileRow) {
+        const qint64 got = source.read(reinterpret_cast<char *>(line), fileRow);
+        if (got < fileRow)
             std::memset(line + got, 0, size_t(fileRow - got));
-            ended = true;
-        }
         convert(line, lineBytes);
+        if (got < fileRow) {
+            ++row;
+            break;
+        }
     }
+    // The rows the file never reaches lie together in memory, and all-zero bytes decode to
+    // the same row in every layout: palette entry 0, or black. A tiny file may claim
+    // millions of rows, so they are filled in one go.
+    const int missing = header.height - row;
+    if (missing == 0)
+        return;
+    uchar *first = image.scanLine(header.topDown ? row : 0);
+    const qsizetype bytes = lineBytes * missing;
+    if (image.format() == QImage::Format_RGB32)
+        std::fill_n(reinterpret_cast<QRgb *>(first), bytes / 4, qRgb(0, 0, 0));
+    else
+        std::memset(first, 0, size_t(bytes));
 }

@@ -11,8 +11,9 @@ namespace {
 
 // The decoder accepts pictures up to the program's 4 GB limit, which is more than a
 // fuzzing process may hold; larger claims are the size check's business, not ours, and
-// small pictures keep the fuzzer fast.
-constexpr qint64 kFuzzMemoryBudget = qint64(16) << 20;
+// small pictures keep the fuzzer fast: each input is decoded three times and the heap
+// scribbled in between.
+constexpr qint64 kFuzzMemoryBudget = qint64(2) << 20;
 
 bool FitsBudget(const QByteArray &bytes)
 {

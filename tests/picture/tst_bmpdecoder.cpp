@@ -263,25 +263,29 @@ void TestBmpDecoder::runLengthGapsArePaletteEntryZero()
 void TestBmpDecoder::cutOffRowsAreFilled_data()
 {
     QTest::addColumn<int>("bitCount");
+    QTest::addColumn<bool>("topDown");
     QTest::addColumn<int>("keptBytes");
     QTest::addColumn<QRgb>("fill");
 
-    // 3x3 pictures; rows run bottom up, so the top rows are the ones missing.
-    QTest::newRow("24-bit cut inside the middle row") << 24 << 12 + 4 << qRgb(0, 0, 0);
-    QTest::newRow("8-bit cut inside the middle row") << 8 << 4 + 2 << Colours(3)[0];
-    QTest::newRow("4-bit cut inside the middle row") << 4 << 4 + 1 << Colours(3)[0];
-    QTest::newRow("16-bit cut inside the middle row") << 16 << 8 + 2 << qRgb(0, 0, 0);
+    // 3x3 pictures cut inside the middle row: one whole row and part of another arrive.
+    QTest::newRow("24-bit") << 24 << false << 12 + 4 << qRgb(0, 0, 0);
+    QTest::newRow("8-bit") << 8 << false << 4 + 2 << Colours(3)[0];
+    QTest::newRow("4-bit") << 4 << false << 4 + 1 << Colours(3)[0];
+    QTest::newRow("16-bit") << 16 << false << 8 + 2 << qRgb(0, 0, 0);
+    QTest::newRow("32-bit top-down") << 32 << true << 12 + 4 << qRgb(0, 0, 0);
+    QTest::newRow("8-bit top-down") << 8 << true << 4 + 2 << Colours(3)[0];
 }
 
 void TestBmpDecoder::cutOffRowsAreFilled()
 {
     QFETCH(int, bitCount);
+    QFETCH(bool, topDown);
     QFETCH(int, keptBytes);
     QFETCH(QRgb, fill);
 
     Layout layout;
     layout.width = 3;
-    layout.height = 3;
+    layout.height = topDown ? -3 : 3;
     layout.bitCount = bitCount;
     if (bitCount <= 8)
         layout.palette = Colours(3);
@@ -289,14 +293,16 @@ void TestBmpDecoder::cutOffRowsAreFilled()
     layout.pixels = QByteArray(rowBytes * 3, '\x11').left(keptBytes);
 
     const QImage image = Decode(MakeBitmap(layout));
-    const QRgb stored = image.pixel(0, 2);
+    const int firstStored = topDown ? 0 : 2;
+    const int neverReached = topDown ? 2 : 0;
+    const QRgb stored = image.pixel(0, firstStored);
     QVERIFY(stored != fill);
-    QCOMPARE(image.pixel(2, 2), stored);
+    QCOMPARE(image.pixel(2, firstStored), stored);
     // The middle row keeps the pixel whose bytes all arrived, and the rest is filled.
     QCOMPARE(image.pixel(0, 1), stored);
     QCOMPARE(image.pixel(2, 1), fill);
     for (int x = 0; x < 3; ++x)
-        QCOMPARE(image.pixel(x, 0), fill);
+        QCOMPARE(image.pixel(x, neverReached), fill);
 }
 
 void TestBmpDecoder::refusedFiles_data()
