@@ -10,14 +10,6 @@
 
 namespace {
 
-void PickColour(TForm1 &form, QRgb colour)
-{
-    QImage image(1, 1, QImage::Format_RGB32);
-    image.fill(colour);
-    form.Image1->setPicture(image);
-    form.Image1MouseDown(0, 0);
-}
-
 void Key(TForm1 &form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTest::keyClick(form.windowHandle(), key, modifiers);

@@ -12,16 +12,6 @@ using Picks = QList<QPair<int, QRgb>>;
 
 namespace {
 
-// Picks one colour into the given slot.
-void Pick(TForm1 &form, int slot, QRgb colour)
-{
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(colour);
-    form.Image1->setPicture(image);
-    Marke = slot;
-    form.Image1MouseDown(0, 0);
-}
-
 QByteArray NewFile(const QMap<int, int> &filled)
 {
     QByteArray text = "[Palette]\r\n";

@@ -13,15 +13,6 @@ using Picks = QList<QPair<int, QRgb>>;
 
 namespace {
 
-void Pick(TForm1 &form, int slot, QRgb colour)
-{
-    QImage image(1, 1, QImage::Format_RGB32);
-    image.fill(colour);
-    form.Image1->setPicture(image);
-    Marke = slot;
-    form.Image1MouseDown(0, 0);
-}
-
 // What the independent reader prints for a file: "NAME<TAB>R G B" a line.
 QString ReadWithPython(const QString &format, const QString &path)
 {

@@ -15,15 +15,6 @@ using Colours = QMap<int, TColor>; // filled slot -> colour
 
 namespace {
 
-void Pick(TForm1 &form, int slot, QRgb colour)
-{
-    QImage image(1, 1, QImage::Format_RGB32);
-    image.fill(colour);
-    form.Image1->setPicture(image);
-    Marke = slot;
-    form.Image1MouseDown(0, 0);
-}
-
 QByteArray Palette(const QList<QByteArray> &lines)
 {
     QByteArray text = "[Palette]\r\n";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/app.h"
+#include "picture/timage.h"
 #include "platform/tshape.h"
 #include "support/scripteddialogs.h"
 
@@ -56,3 +57,19 @@ struct FormFixture {
     bool startSucceeds = true;
     std::unique_ptr<TForm1> form;
 };
+
+// Picks a colour into the marked slot the way a press on a picture of that colour does.
+inline void PickColour(TForm1 &form, QRgb colour)
+{
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(colour);
+    form.Image1->setPicture(image);
+    form.Image1MouseDown(0, 0);
+}
+
+// The same into a chosen slot.
+inline void Pick(TForm1 &form, int slot, QRgb colour)
+{
+    Marke = slot;
+    PickColour(form, colour);
+}
