@@ -1,6 +1,7 @@
 #include "main/app.h"
 
 #include "picture/picturepreviewpane.h"
+#include "picture/picturenavigator.h"
 #include "picture/timage.h"
 #include "platform/anchors.h"
 #include "platform/findcomponent.h"
@@ -122,6 +123,14 @@ void TForm1::CreateControls()
     connect(Image1, &TImage::mousePressed, this,
             [this](int x, int y) { RunHandler(dialogs(), [&] { Image1MouseDown(x, y); }); });
 
+    Navigator1 = new PictureNavigator(ScrollBox1, Image1, this);
+    connect(ScrollBox1, &TScrollBox::MouseWheelZoom, this, [this](int steps, QPointF at) {
+        if (GrafikGeladen)
+            Navigator1->zoomAt(steps, at);
+    });
+    connect(ScrollBox1, &TScrollBox::MouseWheelSideways, Navigator1,
+            &PictureNavigator::scrollSideways);
+
     CreateToolBar();
     CreateHelpPanel();
 
@@ -213,6 +222,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             Run(&TForm1::PastePicture);
         else if (key->matches(QKeySequence::Copy) && QApplication::focusWidget() != Memo1)
             Run(&TForm1::CopyMarkedColour);
+        if (GrafikGeladen)
+            Navigator1->handleKey(key->key(), key->modifiers());
     } else if (event->type() == QEvent::ToolTip && watched->parent() == this) {
         const QString hint = HintAt(static_cast<QWidget *>(watched));
         if (!hint.isEmpty()) {

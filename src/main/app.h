@@ -15,6 +15,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class PictureNavigator;
 class TImage;
 class TScrollBox;
 class TShape;
@@ -89,6 +90,7 @@ public:
     void PastePicture();                           // Ctrl+V
     void CopyMarkedColour();                       // Ctrl+C
     QString HintAt(const QWidget *control) const;  // "#RRGGBB" and R, G, B over a colour
+    PictureNavigator *Navigator1 = nullptr;        // zoom keys, Ctrl+wheel, Shift+wheel
 
     // Schemes that travel: other palette formats, reopening, undo, the clipboard.
     bool ExportScheme(const QString &fileName, int filterIndex); // false: a palette file

@@ -1,5 +1,7 @@
 #include "picture/timage.h"
 
+#include "picture/zoomedpainter.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,12 +19,6 @@ bool PaintsDirectly(QImage::Format format)
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
 }
 
-QPoint PicturePoint(const QMouseEvent *event)
-{
-    const QPointF pos = event->position();
-    return QPoint(int(std::floor(pos.x())), int(std::floor(pos.y())));
-}
-
 } // namespace
 
 TImage::TImage(QWidget *parent) : QWidget(parent)
@@ -35,6 +31,8 @@ void TImage::setPicture(QImage image)
     picture_ = std::move(image);
     if (picture_.devicePixelRatio() != 1.0)
         picture_.setDevicePixelRatio(1.0);
+    view_ = ViewTransform();
+    pyramid_.build(picture_);
     resize(picture_.size());
     updateGeometry();
     update();
@@ -53,13 +51,38 @@ QRgb TImage::pixel(int x, int y)
     return picture_.pixel(x, y);
 }
 
+void TImage::setZoom(ZoomFactor zoom)
+{
+    if (picture_.isNull())
+        return;
+    view_ = ViewTransform(zoom);
+    resize(view_.viewSize(picture_.size()));
+    updateGeometry();
+    update();
+}
+
+QPoint TImage::picturePoint(QPointF viewPoint) const
+{
+    const QPoint p = view_.pixelAt(viewPoint);
+    // The last pixel's square may be cut short by the widget's edge; inside the widget
+    // every point belongs to a picture pixel.
+    if (picture_.isNull() || !QRectF(rect()).contains(viewPoint))
+        return p;
+    return QPoint(std::min(p.x(), picture_.width() - 1), std::min(p.y(), picture_.height() - 1));
+}
+
 QSize TImage::sizeHint() const
 {
-    return picture_.isNull() ? QWidget::sizeHint() : picture_.size();
+    return picture_.isNull() ? QWidget::sizeHint() : view_.viewSize(picture_.size());
 }
 
 void TImage::paintEvent(QPaintEvent *event)
 {
+    if (!view_.zoom().isOne()) {
+        QPainter painter(this);
+        PaintZoomedPicture(painter, event->rect(), picture_, pyramid_, view_, devicePixelRatioF());
+        return;
+    }
     const QRect damaged = event->rect() & picture_.rect();
     if (damaged.isEmpty())
         return;
@@ -75,16 +98,17 @@ void TImage::paintEvent(QPaintEvent *event)
 
 void TImage::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint p = PicturePoint(event);
+    const QPointF at = event->position();
     // While a button is held every move comes here, also over the toolbar, the board or
     // outside the window; only a point where the picture can be seen is over it.
-    if (!visibleRegion().contains(p))
+    if (!visibleRegion().contains(QPoint(int(std::floor(at.x())), int(std::floor(at.y())))))
         return;
+    const QPoint p = picturePoint(at);
     emit mouseMoved(p.x(), p.y());
 }
 
 void TImage::mousePressEvent(QMouseEvent *event)
 {
-    const QPoint p = PicturePoint(event);
+    const QPoint p = picturePoint(event->position());
     emit mousePressed(p.x(), p.y());
 }

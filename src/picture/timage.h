@@ -1,13 +1,16 @@
 #pragma once
 
+#include "picture/mippyramid.h"
+#include "picture/viewtransform.h"
+
 #include <QImage>
 #include <QWidget>
 
 class QMouseEvent;
 class QPaintEvent;
 
-// Shows the loaded picture unscaled. One widget pixel (logical, so also on HiDPI screens)
-// is one picture pixel, which keeps mouse positions exact picture coordinates.
+// Shows the loaded picture, unscaled until it is zoomed. Mouse positions are reported in
+// picture coordinates at every zoom: the pixel whose square lies under the hot spot.
 class TImage : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +19,11 @@ public:
     void setPicture(QImage image);
     const QImage &picture() const { return picture_; }
     QRgb pixel(int x, int y);
+
+    // A new picture opens at 100 %.
+    void setZoom(ZoomFactor zoom);
+    ZoomFactor zoom() const { return view_.zoom(); }
+    const MipPyramid &pyramid() const { return pyramid_; }
 
     QSize sizeHint() const override;
 
@@ -29,5 +37,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    QPoint picturePoint(QPointF viewPoint) const;
+
     QImage picture_;
+    ViewTransform view_;
+    MipPyramid pyramid_;
 };

@@ -14,6 +14,16 @@ TScrollBox::TScrollBox(QWidget *parent) : QScrollArea(parent)
 void TScrollBox::wheelEvent(QWheelEvent *event)
 {
     constexpr int Step = 120;
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    if (modifiers != pendingModifiers_) {
+        pendingModifiers_ = modifiers;
+        pendingAngle_ = 0;
+    }
+    if (modifiers != Qt::NoModifier) {
+        ModifiedWheel(event, modifiers);
+        return;
+    }
     pendingAngle_ += event->angleDelta().y();
     while (pendingAngle_ <= -Step) {
         pendingAngle_ += Step;
@@ -35,4 +45,23 @@ bool TScrollBox::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QScrollArea::eventFilter(watched, event);
+}
+
+void TScrollBox::ModifiedWheel(QWheelEvent *event, Qt::KeyboardModifiers modifiers)
+{
+    constexpr int Step = 120;
+    // Some platforms turn Shift+wheel into a sideways wheel by themselves.
+    const QPoint delta = event->angleDelta();
+    pendingAngle_ += delta.y() != 0 ? delta.y() : delta.x();
+    const int steps = pendingAngle_ / Step;
+    pendingAngle_ -= steps * Step;
+    if (steps != 0) {
+        // Mapped from the screen, so also right for a wheel over the scroll bars.
+        const QPointF at = viewport()->mapFromGlobal(event->globalPosition());
+        if (modifiers & Qt::ControlModifier)
+            emit MouseWheelZoom(steps, at);
+        else
+            emit MouseWheelSideways(-steps);
+    }
+    event->accept();
 }
