@@ -4,6 +4,7 @@
 #include "picture/viewtransform.h"
 #include "picture/zoomlabel.h"
 
+#include <QCoreApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -83,7 +84,9 @@ void PictureNavigator::setZoom(ZoomFactor zoom, QPointF anchor)
     const QPointF picturePoint =
         ViewTransform(image_->zoom()).toPicture(anchor - QPointF(image_->pos()));
     image_->setZoom(zoom);
-    // The scroll bars take their new ranges from the resize just done.
+    // The box shows or hides its scroll bars in a queued call; done now, the ranges below
+    // already allow for them.
+    QCoreApplication::sendPostedEvents(box_, QEvent::MetaCall);
     const QPointF viewPoint = ViewTransform(zoom).toView(picturePoint);
     box_->horizontalScrollBar()->setValue(qRound(viewPoint.x() - anchor.x()));
     box_->verticalScrollBar()->setValue(qRound(viewPoint.y() - anchor.y()));
