@@ -55,12 +55,20 @@ qsizetype LevelBytes(QSize picture, int level, int bytesPerPixel)
 template <int N>
 void HalveLine(const uchar *top, const uchar *bottom, int inWidth, uchar *out, int outWidth)
 {
-    for (int x = 0; x < outWidth; ++x) {
-        const int left = 2 * x * N;
-        const int right = std::min(2 * x + 1, inWidth - 1) * N;
+    // Every pixel but an unpaired last one has a right partner; that loop is kept plain so
+    // the compiler can vectorise it.
+    const int paired = inWidth / 2;
+    for (int x = 0; x < paired; ++x) {
+        const uchar *t = top + 2 * x * N;
+        const uchar *b = bottom + 2 * x * N;
         for (int c = 0; c < N; ++c)
-            out[x * N + c] = uchar(
-                (top[left + c] + top[right + c] + bottom[left + c] + bottom[right + c] + 2) >> 2);
+            out[x * N + c] = uchar((t[c] + t[N + c] + b[c] + b[N + c] + 2) >> 2);
+    }
+    if (paired < outWidth) {
+        const uchar *t = top + 2 * paired * N;
+        const uchar *b = bottom + 2 * paired * N;
+        for (int c = 0; c < N; ++c)
+            out[paired * N + c] = uchar((2 * t[c] + 2 * b[c] + 2) >> 2);
     }
 }
 
@@ -112,43 +120,70 @@ QImage HalvedPicture(const QImage &picture, QImage::Format format)
     return out;
 }
 
+MipPyramid::Levels BuildLevels(const QImage &picture)
+{
+    MipPyramid::Levels built;
+    if (picture.isNull() || picture.width() < 2 || picture.height() < 2)
+        return built;
+    const QImage::Format format = LevelFormat(picture);
+    const int bytesPerPixel = BytesPerPixel(format);
+    const qsizetype budget = qsizetype(picture.sizeInBytes() * MipPyramid::kMaxShare);
+    auto total = [&](int from) {
+        qsizetype sum = 0;
+        for (int level = from; level <= MipPyramid::kDeepestLevel; ++level)
+            sum += LevelBytes(picture.size(), level, bytesPerPixel);
+        return sum;
+    };
+    while (built.first <= MipPyramid::kDeepestLevel && total(built.first) > budget)
+        ++built.first;
+
+    QImage current = HalvedPicture(picture, format);
+    for (int level = 1; level <= MipPyramid::kDeepestLevel && !current.isNull(); ++level) {
+        QImage next = current.width() > 1 || current.height() > 1 ? Halved(current) : QImage();
+        if (level >= built.first)
+            built.images.push_back(std::move(current));
+        current = std::move(next);
+    }
+    return built;
+}
+
 } // namespace
 
 void MipPyramid::build(const QImage &picture)
 {
-    levels_.clear();
-    firstLevel_ = 1;
-    if (picture.isNull() || picture.width() < 2 || picture.height() < 2)
-        return;
-    const QImage::Format format = LevelFormat(picture);
-    const int bytesPerPixel = BytesPerPixel(format);
-    const qsizetype budget = qsizetype(picture.sizeInBytes() * kMaxShare);
-    auto total = [&](int from) {
-        qsizetype sum = 0;
-        for (int level = from; level <= kDeepestLevel; ++level)
-            sum += LevelBytes(picture.size(), level, bytesPerPixel);
-        return sum;
-    };
-    while (firstLevel_ <= kDeepestLevel && total(firstLevel_) > budget)
-        ++firstLevel_;
+    pending_ = {};
+    levels_ = BuildLevels(picture);
+}
 
-    QImage current = HalvedPicture(picture, format);
-    for (int level = 1; level <= kDeepestLevel && !current.isNull(); ++level) {
-        QImage next = current.width() > 1 || current.height() > 1 ? Halved(current) : QImage();
-        if (level >= firstLevel_)
-            levels_.push_back(std::move(current));
-        current = std::move(next);
-    }
+void MipPyramid::buildInBackground(QImage picture)
+{
+    // The thread reads its own shallow copy; the picture's pixels are never written.
+    levels_ = {};
+    pending_ = std::async(std::launch::async,
+                          [picture = std::move(picture)] { return BuildLevels(picture); });
+}
+
+const MipPyramid::Levels &MipPyramid::levels() const
+{
+    if (pending_.valid())
+        levels_ = pending_.get();
+    return levels_;
+}
+
+int MipPyramid::firstLevel() const
+{
+    return levels().first;
 }
 
 MipPyramid::Level MipPyramid::levelFor(const QImage &picture, double devicePixelsPerPixel) const
 {
+    const Levels &built = levels();
     Level chosen{&picture, 0};
-    for (int i = 0; i < int(levels_.size()); ++i) {
-        const int level = firstLevel_ + i;
+    for (int i = 0; i < int(built.images.size()); ++i) {
+        const int level = built.first + i;
         if (1.0 / (1 << level) < devicePixelsPerPixel)
             break;
-        chosen = Level{&levels_[i], level};
+        chosen = Level{&built.images[size_t(i)], level};
     }
     return chosen;
 }
@@ -156,7 +191,7 @@ MipPyramid::Level MipPyramid::levelFor(const QImage &picture, double devicePixel
 qsizetype MipPyramid::bytes() const
 {
     qsizetype sum = 0;
-    for (const QImage &level : levels_)
+    for (const QImage &level : levels().images)
         sum += level.sizeInBytes();
     return sum;
 }

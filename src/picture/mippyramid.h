@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <future>
 #include <vector>
 
 // Halved copies of a picture (1/2, 1/4 ... 1/32), each pixel the mean of the 2x2 it covers,
@@ -19,17 +20,25 @@ public:
     };
 
     void build(const QImage &picture);
-    void clear() { levels_.clear(); }
+    // Returns at once; the first call that needs a level waits for the rest of the build.
+    // Loading a picture then costs the user no extra wait.
+    void buildInBackground(QImage picture);
 
     // The coarsest level that still has at least as many pixels as the device shows: each
     // picture pixel is drawn devicePixelsPerPixel device pixels wide.
     Level levelFor(const QImage &picture, double devicePixelsPerPixel) const;
 
     qsizetype bytes() const;
-    int firstLevel() const { return firstLevel_; }
-    int levelCount() const { return int(levels_.size()); }
+    int firstLevel() const;
+
+    struct Levels {
+        std::vector<QImage> images; // levels first, first + 1, ...
+        int first = 1;
+    };
 
 private:
-    std::vector<QImage> levels_; // levels firstLevel_, firstLevel_ + 1, ...
-    int firstLevel_ = 1;
+    const Levels &levels() const;
+
+    mutable Levels levels_;
+    mutable std::future<Levels> pending_;
 };

@@ -32,7 +32,7 @@ void TImage::setPicture(QImage image)
     if (picture_.devicePixelRatio() != 1.0)
         picture_.setDevicePixelRatio(1.0);
     view_ = ViewTransform();
-    pyramid_.build(picture_);
+    pyramid_.buildInBackground(picture_);
     resize(picture_.size());
     updateGeometry();
     update();
