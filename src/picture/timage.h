@@ -20,7 +20,7 @@ public:
     const QImage &picture() const { return picture_; }
     QRgb pixel(int x, int y);
 
-    // A new picture opens at 100 %.
+    // setPicture starts every picture at 100 %.
     void setZoom(ZoomFactor zoom);
     ZoomFactor zoom() const { return view_.zoom(); }
     const MipPyramid &pyramid() const { return pyramid_; }
