@@ -90,6 +90,8 @@ void PictureNavigator::setZoom(ZoomFactor zoom, QPointF anchor)
     const QPointF viewPoint = ViewTransform(zoom).toView(picturePoint);
     box_->horizontalScrollBar()->setValue(qRound(viewPoint.x() - anchor.x()));
     box_->verticalScrollBar()->setValue(qRound(viewPoint.y() - anchor.y()));
+    // The preview follows the pixel that is under the pointer now.
+    image_->repeatPointerMove();
     label_->showText(ZoomPercentText(zoom));
 }
 

@@ -96,13 +96,30 @@ void TImage::paintEvent(QPaintEvent *event)
     painter.drawImage(damaged.topLeft(), part);
 }
 
+bool TImage::isShownAt(QPointF at) const
+{
+    return visibleRegion().contains(QPoint(int(std::floor(at.x())), int(std::floor(at.y()))));
+}
+
+void TImage::repeatPointerMove()
+{
+    if (!underMouse())
+        return;
+    const QPointF at = mapFromGlobal(lastPointer_);
+    if (!isShownAt(at))
+        return;
+    const QPoint p = picturePoint(at);
+    emit mouseMoved(p.x(), p.y());
+}
+
 void TImage::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF at = event->position();
     // While a button is held every move comes here, also over the toolbar, the board or
     // outside the window; only a point where the picture can be seen is over it.
-    if (!visibleRegion().contains(QPoint(int(std::floor(at.x())), int(std::floor(at.y())))))
+    if (!isShownAt(at))
         return;
+    lastPointer_ = event->globalPosition();
     const QPoint p = picturePoint(at);
     emit mouseMoved(p.x(), p.y());
 }

@@ -24,6 +24,8 @@ public:
     void setZoom(ZoomFactor zoom);
     ZoomFactor zoom() const { return view_.zoom(); }
     const MipPyramid &pyramid() const { return pyramid_; }
+    // After the view has moved under a still pointer, reports the pixel now under it.
+    void repeatPointerMove();
 
     QSize sizeHint() const override;
 
@@ -38,8 +40,10 @@ protected:
 
 private:
     QPoint picturePoint(QPointF viewPoint) const;
+    bool isShownAt(QPointF at) const;
 
     QImage picture_;
+    QPointF lastPointer_; // global, as the last move reported it
     ViewTransform view_;
     MipPyramid pyramid_;
 };

@@ -81,6 +81,7 @@ private slots:
     void keysZoomAboutBoxCentre();
     void fitShowsWholePicture_data();
     void fitShowsWholePicture();
+    void previewFollowsPixelUnderStillPointer();
     void keysStillTurnMarkerDotted();
     void nothingZoomsBeforeAPicture();
     void shiftWheelScrollsSideways();
@@ -224,6 +225,25 @@ void PictureNavigatorTest::fitShowsWholePicture()
     QVERIFY(larger.width() > view.width() || larger.height() > view.height());
 }
 
+void PictureNavigatorTest::previewFollowsPixelUnderStillPointer()
+{
+    Shown s;
+    TForm1 &form = s.Open(QSize(1500, 1200));
+    ZoomAndScroll(form, ZoomFactor{1, 1}, QPoint(200, 100));
+    QWidget *viewport = form.ScrollBox1->viewport();
+    const QPoint pointer(40, 30); // far from the box's centre
+    QTest::mouseMove(form.Image1, form.Image1->mapFrom(viewport, pointer));
+    QTRY_VERIFY(form.Image1->underMouse());
+    QCOMPARE(ToQColor(s.f.Element(2, 17)->BrushColor()).rgb(), s.picture.pixel(240, 130));
+
+    // Ctrl+Plus enlarges about the centre, so another pixel slides under the pointer.
+    QTest::keyClick(form.windowHandle(), Qt::Key_Plus, Qt::ControlModifier);
+    const QPointF point = PictureUnder(form, pointer);
+    const QPoint under(int(std::floor(point.x())), int(std::floor(point.y())));
+    QVERIFY(under != QPoint(240, 130));
+    QCOMPARE(ToQColor(s.f.Element(2, 17)->BrushColor()).rgb(), s.picture.pixel(under));
+}
+
 void PictureNavigatorTest::keysStillTurnMarkerDotted()
 {
     Shown s;
@@ -296,13 +316,15 @@ void PictureNavigatorTest::labelShowsFactorAndLetsPressesThrough()
     QCOMPARE(label->text(), QStringLiteral("50 %"));
     QVERIFY(form.ScrollBox1->viewport()->rect().contains(label->geometry()));
 
-    // A press on the label picks the picture pixel beneath it.
+    // The pointer over the label shows and picks the picture pixel beneath it.
     QWidget *viewport = form.ScrollBox1->viewport();
     const QPoint onLabel = label->geometry().center();
     QCOMPARE(viewport->childAt(onLabel), form.Image1);
     const QPoint inImage = form.Image1->mapFrom(viewport, onLabel);
-    QTest::mouseClick(form.Image1, Qt::LeftButton, {}, inImage);
     const QPoint pixel = ViewTransform(form.Image1->zoom()).pixelAt(QPointF(inImage));
+    QTest::mouseMove(form.Image1, inImage);
+    QCOMPARE(ToQColor(s.f.Element(2, 17)->BrushColor()).rgb(), s.picture.pixel(pixel));
+    QTest::mouseClick(form.Image1, Qt::LeftButton, {}, inImage);
     QCOMPARE(ToQColor(s.f.Element(2, 1)->BrushColor()).rgb(), s.picture.pixel(pixel));
 
     QTRY_VERIFY_WITH_TIMEOUT(label->isHidden(), 10000);

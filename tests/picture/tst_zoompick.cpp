@@ -1,4 +1,5 @@
 #include "picture/timage.h"
+#include "platform/scrollbox.h"
 #include "support/formfixture.h"
 
 #include <QApplication>
@@ -89,6 +90,9 @@ void ZoomPickTest::pickedAndShownPixelIsTheSourcePixel()
     QVERIFY(source.save(path, "BMP"));
     form.OpenPictureFile(path);
     form.Image1->setZoom(zoom);
+    // Moves count only where the picture can be seen.
+    QApplication::processEvents();
+    form.ScrollBox1->ensureVisible(int(at.x()), int(at.y()));
     const QRgb want = source.pixel(pixel);
 
     SendMouse(form.Image1, QEvent::MouseMove, at);
