@@ -1,7 +1,7 @@
 #include "main/app.h"
 
-#include "picture/picturepreviewpane.h"
 #include "picture/picturenavigator.h"
+#include "picture/picturepreviewpane.h"
 #include "picture/timage.h"
 #include "platform/anchors.h"
 #include "platform/findcomponent.h"
