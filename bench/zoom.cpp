@@ -63,11 +63,14 @@ double MicrosecondsPerMove(TForm1 &form, int moves)
 {
     QWidget *image = form.Image1;
     form.Navigator1->label()->hide();
-    const QSize area = image->size().boundedTo(QSize(300, 300));
+    // Moves count only where the picture can be seen in the box.
+    const QRect shown = image->visibleRegion().boundingRect();
+    const QSize area = shown.size().boundedTo(QSize(300, 300));
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < moves; ++i) {
-        const QPointF at((i * 37) % area.width() + 0.5, (i * 53) % area.height() + 0.5);
+        const QPointF at = QPointF(shown.topLeft()) +
+                           QPointF((i * 37) % area.width() + 0.5, (i * 53) % area.height() + 0.5);
         QMouseEvent move(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
         QApplication::sendEvent(image, &move);
