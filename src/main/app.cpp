@@ -1,4 +1,5 @@
 #include "main/app.h"
+#include "picture/picturekind.h"
 
 #include "picture/picturepreviewpane.h"
 #include "picture/timage.h"
@@ -125,9 +126,7 @@ void TForm1::CreateControls()
     CreateToolBar();
     CreateHelpPanel();
 
-    OpenPictureDialog1.Filter =
-        QStringLiteral("Alle (*.jpg;*.jpeg;*.bmp;*.wmf)|*.jpg;*.jpeg;*.bmp;*.wmf|Bitmaps "
-                       "(*.bmp)|*.bmp|JPEG-Grafikdatei (*.jpg)|*.jpg|Metadateien (*.wmf)|*.wmf");
+    OpenPictureDialog1.Filter = PictureOpenFilter();
     OpenPictureDialog1.MakePreview = [](QWidget *parent) -> FilePreview * {
         return new PicturePreviewPane(parent);
     };

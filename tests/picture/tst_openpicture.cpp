@@ -68,7 +68,11 @@ void OpenPictureTest::loadShowsPictureAndArmsPicking()
     form.ToolButton1->click();
     const FileDialogRequest &request = f.dialogs.fileRequests.first();
     QCOMPARE(request.initialDir, f.dir.path());
-    QVERIFY(request.filter.startsWith(QStringLiteral("Alle (*.jpg;*.jpeg;*.bmp;*.wmf)|")));
+    // Every type we open in the first entry, then the designed ones, then the added families.
+    QVERIFY(request.filter.startsWith(QStringLiteral("Alle (*.jpg;*.jpeg;*.bmp;*.wmf;*.png;")));
+    QVERIFY(request.filter.contains(QStringLiteral(
+        "|Bitmaps (*.bmp)|*.bmp|JPEG-Grafikdatei (*.jpg)|*.jpg|Metadateien (*.wmf)|*.wmf|")));
+    QVERIFY(request.filter.contains(QStringLiteral("|PNG-Grafik (*.png)|*.png|")));
     // The dialog's pane beside the list shows the picture under the cursor.
     QVERIFY(request.makePreview);
     const std::unique_ptr<QWidget> pane(request.makePreview(nullptr));
@@ -107,8 +111,9 @@ void OpenPictureTest::failedLoadKeepsEverything_data()
     QTest::newRow("broken bitmap")
         << "kaputt.bmp" << QByteArray("BM nonsense") << "Bitmap ist ungültig.";
     QTest::newRow("not a JPEG") << "text.jpg" << QByteArray("hello") << "JPEG-Fehler #53.";
-    QTest::newRow("metafile goes to the JPEG decoder")
-        << "bild.wmf" << QByteArray("\xd7\xcd\xc6\x9a") << "JPEG-Fehler #53.";
+    QTest::newRow("cut-off metafile names the file")
+        << "bild.wmf" << QByteArray("\xd7\xcd\xc6\x9a")
+        << "Die Metadatei %1 kann nicht gezeichnet werden.";
 }
 
 void OpenPictureTest::failedLoadKeepsEverything()

@@ -1,0 +1,101 @@
+#include "picture/qtpicturereader.h"
+
+#include "picture/colourprofile.h"
+#include "picture/flatten.h"
+#include "picture/memorylimit.h"
+#include "platform/error.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The deepest form a picture passes through on its way to RGB32: 16 bits per channel.
+constexpr qint64 kWidestPixelBytes = 8;
+
+[[noreturn]] void ThrowOutOfMemory()
+{
+    throw EImgError(QStringLiteral("Zu wenig Arbeitsspeicher"));
+}
+
+// PNG chunks up to the pixel data: does one of them embed a profile?
+bool PngHasProfile(const QByteArray &bytes)
+{
+    qsizetype at = 8;
+    while (at + 8 <= bytes.size()) {
+        const quint32 length = qFromBigEndian<quint32>(bytes.constData() + at);
+        const QByteArray type = bytes.mid(at + 4, 4);
+        if (type == "iCCP")
+            return true;
+        if (type == "IDAT" || length > quint32(bytes.size()))
+            return false;
+        at += 12 + qsizetype(length);
+    }
+    return false;
+}
+
+// WebP keeps its profile in an "ICCP" chunk of the RIFF container.
+bool WebPHasProfile(const QByteArray &bytes)
+{
+    qsizetype at = 12;
+    while (at + 8 <= bytes.size()) {
+        if (bytes.mid(at, 4) == "ICCP")
+            return true;
+        const quint32 length = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+        if (length > quint32(bytes.size()))
+            return false;
+        at += 8 + qsizetype(length) + (length & 1);
+    }
+    return false;
+}
+
+// Qt's readers also make up colour spaces from PNG gamma chunks; only a profile the file
+// carries counts, since a picture without one keeps its values.
+bool HasEmbeddedProfile(const QByteArray &bytes, const QByteArray &format)
+{
+    if (format == "png")
+        return PngHasProfile(bytes);
+    if (format == "webp")
+        return WebPHasProfile(bytes);
+    return format == "tiff";
+}
+
+} // namespace
+
+QImage ReadQtPicture(const QByteArray &bytes, const QByteArray &format, const QString &kindName,
+                     const QString &fileName)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(true);
+    const qint64 limit = PictureMemoryLimit();
+    reader.setAllocationLimit(int(std::min<qint64>(limit >> 20, INT_MAX)));
+
+    // A lying header is refused before the reader allocates anything.
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() * kWidestPixelBytes > limit)
+        ThrowOutOfMemory();
+
+    QImage image = reader.read();
+    if (image.isNull()) {
+        throw EImgError(
+            QStringLiteral("Die %1-Grafik %2 kann nicht gelesen werden").arg(kindName, fileName));
+    }
+    const QColorSpace space = image.colorSpace();
+    const bool convert =
+        space.isValid() && space != QColorSpace::SRgb && HasEmbeddedProfile(bytes, format);
+    image = FlattenOverWhite(image);
+    if (image.isNull())
+        ThrowOutOfMemory();
+    if (convert)
+        ConvertToSrgb(image, space.iccProfile());
+    return image;
+}
