@@ -206,6 +206,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched == windowHandle()) {
         auto *key = static_cast<QKeyEvent *>(event);
         RunHandler(dialogs(), [&] { FormKeyDown(key->key()); });
+        if (key->key() == Qt::Key_Escape)
+            CancelPictureLoad();
         if (SchemeKeyDown(*key))
             return false;
         if (key->matches(QKeySequence::Paste))

@@ -15,6 +15,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class PictureLoadTask;
 class TImage;
 class TScrollBox;
 class TShape;
@@ -88,6 +89,7 @@ public:
     void OpenPictureFile(const QString &fileName); // dropped, or named at start
     void PastePicture();                           // Ctrl+V
     void CopyMarkedColour();                       // Ctrl+C
+    void CancelPictureLoad();                      // Escape while a picture loads
     QString HintAt(const QWidget *control) const;  // "#RRGGBB" and R, G, B over a colour
 
     // Schemes that travel: other palette formats, reopening, undo, the clipboard.
@@ -121,8 +123,11 @@ private:
     void ReadSettings();
     void Run(void (TForm1::*handler)());
     void ShowPicture(QImage picture);
+    void LoadAndShowPicture(const QString &fileName);
+    bool PictureLoading() const;
 
     FormServices services_;
+    PictureLoadTask *pictureLoad_ = nullptr;
 };
 
 extern TForm1 *Form1;

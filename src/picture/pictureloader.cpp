@@ -60,7 +60,8 @@ QByteArray ReadWholeFile(QFile &file, const QString &path, PictureLoadControl *c
         bytes = file.readAll();
     } else {
         // A pipe or device has no size to check up front, so read it in bounded steps.
-        while (!file.atEnd() && file.error() == QFileDevice::NoError) {
+        // A pipe is "at its end" whenever nothing is buffered yet; only an empty read is.
+        while (file.error() == QFileDevice::NoError) {
             if (bytes.size() > kPictureMemoryLimit)
                 ThrowOutOfMemory();
             const QByteArray chunk = file.read(kReadChunk);

@@ -1,17 +1,23 @@
+#include "picture/pictureloadtask.h"
 #include "picture/picturepreviewpane.h"
 #include "picture/timage.h"
 #include "platform/scrollbox.h"
 #include "support/formfixture.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,6 +43,29 @@ void Wheel(TForm1 &form, int angle)
     QApplication::sendEvent(viewport, &event);
 }
 
+// A named pipe stands in for a slow disk: the load waits on it until the test writes.
+QString MakePipe(const QTemporaryDir &dir, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    return mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+}
+
+void FeedPipe(const QString &path, const QByteArray &bytes)
+{
+    QFile pipe(path);
+    QVERIFY(pipe.open(QIODevice::WriteOnly));
+    pipe.write(bytes);
+}
+
+QByteArray SmallJpeg(QSize size)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Filled(size, qRgb(0, 128, 255)).save(&buffer, "JPEG");
+    return bytes;
+}
+
 } // namespace
 
 class OpenPictureTest : public QObject {
@@ -54,6 +83,8 @@ private slots:
     void droppedFileOpensLikeChosen();
     void argumentOpensLikeDropped();
     void pasteLoadsClipboardImage();
+    void slowLoadKeepsWindowAnswering();
+    void escapeCancelsSlowLoad();
 };
 
 void OpenPictureTest::loadShowsPictureAndArmsPicking()
@@ -294,6 +325,60 @@ void OpenPictureTest::pasteLoadsClipboardImage()
     QCOMPARE(form.Image1->pixel(5, 5), qRgb(200, 100, 50));
     // Still a key like any other: the selection marker turns dotted.
     QCOMPARE(form.Shape1->Pen().Style, psDot);
+}
+
+void OpenPictureTest::slowLoadKeepsWindowAnswering()
+{
+    FormFixture f;
+    TForm1 &form = f.CreateActive();
+    form.OpenPictureFile(
+        SaveBitmap(f.dir, QStringLiteral("alt.bmp"), Filled({4, 4}, qRgb(9, 9, 9))));
+    const QString pipe = MakePipe(f.dir, QStringLiteral("langsam.jpg"));
+    QVERIFY(!pipe.isEmpty());
+    f.dialogs.fileAnswers << pipe;
+
+    bool checked = false;
+    QTimer::singleShot(PictureLoadTask::kProgressDelayMs + 200, &form, [&] {
+        // Still waiting for the file: the window answers events, shows that it is busy,
+        // and the old picture is still there to pick from.
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        auto *bar = form.ScrollBox1->findChild<QProgressBar *>(QStringLiteral("PictureProgress"));
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(form.Image1->picture().size(), QSize(4, 4));
+        form.Image1MouseMove(1, 1);
+        QCOMPARE(f.Element(2, 17)->BrushColor(), RGBToColor(9, 9, 9));
+        checked = true;
+        FeedPipe(pipe, SmallJpeg({6, 5}));
+    });
+    form.ToolButton1->click();
+    QVERIFY(checked);
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QCOMPARE(form.Image1->picture().size(), QSize(6, 5));
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!form.ScrollBox1->findChild<QProgressBar *>(QStringLiteral("PictureProgress"))
+                 ->isVisible());
+}
+
+void OpenPictureTest::escapeCancelsSlowLoad()
+{
+    FormFixture f;
+    TForm1 &form = f.CreateActive();
+    form.OpenPictureFile(
+        SaveBitmap(f.dir, QStringLiteral("alt.bmp"), Filled({4, 4}, qRgb(9, 9, 9))));
+    const QString pipe = MakePipe(f.dir, QStringLiteral("nie.jpg"));
+    QVERIFY(!pipe.isEmpty());
+
+    QTimer::singleShot(100, &form, [&] { QTest::keyClick(form.windowHandle(), Qt::Key_Escape); });
+    // Should Escape not stop it, the file arrives broken after a while and shows an error.
+    QTimer::singleShot(5000, &form, [&] { FeedPipe(pipe, "kaputt"); });
+    form.OpenPictureFile(pipe);
+    // The load gave up at once, though the file never came; nothing was reported.
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QCOMPARE(form.Image1->picture().size(), QSize(4, 4));
+    QVERIFY(!QApplication::overrideCursor());
+    // The abandoned worker still waits on the pipe; let it finish.
+    FeedPipe(pipe, QByteArray());
 }
 
 QTEST_MAIN(OpenPictureTest)
