@@ -1,6 +1,6 @@
 #include "main/app.h"
-#include "picture/picturekind.h"
 
+#include "picture/picturekind.h"
 #include "picture/picturepreviewpane.h"
 #include "picture/timage.h"
 #include "platform/anchors.h"
