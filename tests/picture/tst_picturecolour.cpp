@@ -332,6 +332,8 @@ void TestPictureColour::profilesConvertToSrgb_data()
     QTest::newRow("JPEG, sRGB keeps its values") << "jpg" << kColord + "sRGB.icc";
     QTest::newRow("PNG, Adobe RGB") << "png" << kColord + "AdobeRGB1998.icc";
     QTest::newRow("PNG, ProPhoto") << "png" << kColord + "ProPhotoRGB.icc";
+    QTest::newRow("TIFF, wide gamut") << "tif" << kColord + "WideGamutRGB.icc";
+    QTest::newRow("WebP, Adobe RGB") << "webp" << kColord + "AdobeRGB1998.icc";
 }
 
 void TestPictureColour::profilesConvertToSrgb()
@@ -346,7 +348,8 @@ void TestPictureColour::profilesConvertToSrgb()
         QVERIFY(run("exiftool", {"-q", "-ICC_Profile<=" + profile, "-o", file, path("base.jpg")}));
         stored = path("base.ppm");
     } else {
-        QVERIFY(run("convert", {path("source.ppm"), "-profile", profile, file}));
+        QVERIFY(run("convert", {path("source.ppm"), "-profile", profile, "-define",
+                                "webp:lossless=true", file}));
         stored = path("source.ppm");
     }
     const QImage image = Load(file);
