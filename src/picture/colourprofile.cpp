@@ -83,13 +83,19 @@ void ConvertPalette(QImage &image, const Profile &profile)
     if (!transform)
         return;
     QList<QRgb> table = image.colorTable();
+    bool moved = false;
     for (QRgb &entry : table) {
-        const uchar grey = uchar(qGray(entry));
+        const int grey = qGray(entry);
+        const uchar level = uchar(grey);
         uchar rgb[3];
-        cmsDoTransform(transform.get(), &grey, rgb, 1);
+        cmsDoTransform(transform.get(), &level, rgb, 1);
+        moved = moved || std::abs(rgb[0] - grey) > 1 || std::abs(rgb[1] - grey) > 1 ||
+                std::abs(rgb[2] - grey) > 1;
         entry = qRgba(rgb[0], rgb[1], rgb[2], qAlpha(entry));
     }
-    image.setColorTable(table);
+    // A grey profile with the sRGB curve is sRGB in all but name: the values stay as decoded.
+    if (moved)
+        image.setColorTable(table);
 }
 
 uchar InkProduct(int a, int b)
@@ -98,15 +104,6 @@ uchar InkProduct(int a, int b)
 }
 
 } // namespace
-
-bool IsSrgbProfile(const QByteArray &iccProfile)
-{
-    const Profile profile = OpenProfile(iccProfile);
-    if (!IsRgbProfile(profile))
-        return false;
-    const Transform transform = ToSrgb(profile, TYPE_RGB_8, TYPE_RGB_8);
-    return transform && MapsOntoItself(transform.get());
-}
 
 void ConvertToSrgb(QImage &image, const QByteArray &iccProfile)
 {

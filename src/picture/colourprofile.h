@@ -11,9 +11,6 @@
 // RGB888 or RGB32 pixels with an RGB profile, Indexed8 palettes with a grey one.
 void ConvertToSrgb(QImage &image, const QByteArray &iccProfile);
 
-// True when the profile maps every colour to within one step of itself in sRGB.
-bool IsSrgbProfile(const QByteArray &iccProfile);
-
 // Turns an RGB32 picture whose four bytes per pixel hold C, M, Y, K (in memory order) into
 // RGB. Adobe's programs store the inks inverted (0 is full ink), which `inverted` says.
 // With a CMYK profile the profile decides; without one the inks are simply multiplied.

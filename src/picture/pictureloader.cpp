@@ -52,17 +52,17 @@ void OpenOrThrow(QFile &file, const QString &path)
 
 QByteArray ReadWholeFile(QFile &file, const QString &path, PictureLoadControl *control)
 {
-    const qint64 kPictureMemoryLimit = PictureMemoryLimit();
+    const qint64 limit = PictureMemoryLimit();
     QByteArray bytes;
     if (!file.isSequential()) {
-        if (file.size() > kPictureMemoryLimit)
+        if (file.size() > limit)
             ThrowOutOfMemory();
         bytes = file.readAll();
     } else {
         // A pipe or device has no size to check up front, so read it in bounded steps.
         // A pipe is "at its end" whenever nothing is buffered yet; only an empty read is.
         while (file.error() == QFileDevice::NoError) {
-            if (bytes.size() > kPictureMemoryLimit)
+            if (bytes.size() > limit)
                 ThrowOutOfMemory();
             const QByteArray chunk = file.read(kReadChunk);
             if (chunk.isEmpty())
