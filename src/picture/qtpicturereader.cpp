@@ -15,8 +15,9 @@
 
 namespace {
 
-// The deepest form a picture passes through on its way to RGB32: 16 bits per channel.
-constexpr qint64 kWidestPixelBytes = 8;
+// At the worst a 16-bit picture with alpha, its premultiplied copy and the 8-bit result
+// are held at once.
+constexpr qint64 kPeakBytesPerPixel = 8 + 8 + 4;
 
 [[noreturn]] void ThrowOutOfMemory()
 {
@@ -65,6 +66,18 @@ bool HasEmbeddedProfile(const QByteArray &bytes, const QByteArray &format)
     return format == "tiff";
 }
 
+// Qt's GIF reader sizes a picture by its first frame but allocates the whole logical
+// screen the header claims.
+QSize ClaimedSize(QImageReader &reader, const QByteArray &bytes, const QByteArray &format)
+{
+    const QSize size = reader.size();
+    if (format != "gif" || bytes.size() < 10)
+        return size;
+    const QSize screen(qFromLittleEndian<quint16>(bytes.constData() + 6),
+                       qFromLittleEndian<quint16>(bytes.constData() + 8));
+    return size.isValid() ? size.expandedTo(screen) : screen;
+}
+
 } // namespace
 
 QImage ReadQtPicture(const QByteArray &bytes, const QByteArray &format, const QString &kindName,
@@ -80,8 +93,8 @@ QImage ReadQtPicture(const QByteArray &bytes, const QByteArray &format, const QS
     reader.setAllocationLimit(int(std::min<qint64>(limit >> 20, INT_MAX)));
 
     // A lying header is refused before the reader allocates anything.
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() * kWidestPixelBytes > limit)
+    const QSize size = ClaimedSize(reader, bytes, format);
+    if (size.isValid() && qint64(size.width()) * size.height() * kPeakBytesPerPixel > limit)
         ThrowOutOfMemory();
 
     QImage image = reader.read();

@@ -73,6 +73,8 @@ private slots:
     void svgDrawsAtNaturalSize();
     void unreadableFilesNameTheFile_data();
     void unreadableFilesNameTheFile();
+    void hugeClaimsRefused_data();
+    void hugeClaimsRefused();
     void routeFollowsContent_data();
     void routeFollowsContent();
 };
@@ -161,6 +163,11 @@ void TestPictureFormats::initTestCase()
     WriteBytes(path("broken.tif"), ReadBytes(path("pages.tif")).left(12));
     WriteBytes(path("broken.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\"");
     WriteBytes(path("text.jpg"), "nothing any reader knows");
+    WriteBytes(path("huge.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" "
+                                 "height=\"100000\"><rect width=\"10\" height=\"10\"/></svg>");
+    QByteArray gif = ReadBytes(path("anim.gif"));
+    gif.replace(6, 4, QByteArray("\xFF\xFF\xFF\xFF", 4)); // logical screen 65535 x 65535
+    WriteBytes(path("huge.gif"), gif);
     WriteBytes(path("photo.png"), ReadBytes(path("rgb8.png")));
     WriteBytes(path("photo-png.jpg"), ReadBytes(path("rgb8.png")));
     QVERIFY(run("convert", {gradient, "BMP3:" + path("bitmap.jpg")}));
@@ -229,6 +236,19 @@ void TestPictureFormats::unreadableFilesNameTheFile()
     QFETCH(QString, file);
     QFETCH(QString, message);
     QCOMPARE(Loaded(path(file)), message);
+}
+
+void TestPictureFormats::hugeClaimsRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("SVG of 100000 x 100000") << "huge.svg";
+    QTest::newRow("GIF screen of 65535 x 65535") << "huge.gif";
+}
+
+void TestPictureFormats::hugeClaimsRefused()
+{
+    QFETCH(QString, file);
+    QCOMPARE(Loaded(path(file)), QStringLiteral("Zu wenig Arbeitsspeicher"));
 }
 
 void TestPictureFormats::routeFollowsContent_data()
