@@ -1,5 +1,6 @@
 #include "picture/wmfrenderer.h"
 
+#include "picture/flatten.h"
 #include "picture/loadcontrol.h"
 #include "picture/memorylimit.h"
 #include "platform/error.h"
@@ -7,15 +8,15 @@
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
 
 constexpr double kScreenDpi = 96.0;
-// libwmf's gd device draws 32-bit pixels.
-constexpr qint64 kPixelBytes = 4;
-// gd keeps alpha in seven bits, 127 meaning fully transparent.
-constexpr int kGdTransparent = 127;
+// The drawing, its PNG and the picture made from it, four bytes a pixel each at most.
+constexpr qint64 kPixelBytes = 12;
 
 struct ApiDestroyer {
     void operator()(wmfAPI *api) const { wmf_api_destroy(api); }
@@ -34,11 +35,6 @@ int ReportStatus(void *context, float fraction)
     throw EImgError(QStringLiteral("Die Metadatei %1 kann nicht gezeichnet werden").arg(fileName));
 }
 
-uchar OverWhite(int colour, int opacity)
-{
-    return uchar((colour * opacity + 255 * (kGdTransparent - opacity) + 63) / kGdTransparent);
-}
-
 } // namespace
 
 QImage RenderWmf(const QByteArray &bytes, const QString &fileName, PictureLoadControl *control)
@@ -54,7 +50,7 @@ QImage RenderWmf(const QByteArray &bytes, const QString &fileName, PictureLoadCo
             wmf_api_destroy(raw);
         ThrowUnreadable(fileName);
     }
-    const std::unique_ptr<wmfAPI, ApiDestroyer> api(raw);
+    std::unique_ptr<wmfAPI, ApiDestroyer> api(raw);
 
     // libwmf only reads the buffer, though its interface does not say so.
     QByteArray data = bytes;
@@ -72,34 +68,30 @@ QImage RenderWmf(const QByteArray &bytes, const QString &fileName, PictureLoadCo
         height > 65535)
         throw EImgError(QStringLiteral("Zu wenig Arbeitsspeicher"));
 
+    // The library hands a drawn bitmap over only as a file it writes, and keeps the image
+    // itself where no caller can free it; so it writes a PNG into memory.
+    char *png = nullptr;
+    size_t pngSize = 0;
+    FILE *stream = open_memstream(&png, &pngSize);
+    if (!stream)
+        throw EImgError(QStringLiteral("Zu wenig Arbeitsspeicher"));
     wmf_gd_t *device = WMF_GD_GetData(api.get());
-    device->type = wmf_gd_image;
+    device->type = wmf_gd_png;
+    device->file = stream;
+    device->flags |= WMF_GD_OUTPUT_FILE;
     device->bbox = bbox;
     device->width = width;
     device->height = height;
     if (control)
         wmf_status_function(api.get(), control, ReportStatus);
     const wmf_error_t played = wmf_play(api.get(), 0, &bbox);
+    api.reset();
+    std::fclose(stream);
+    const QImage drawn = QImage::fromData(QByteArray(png, qsizetype(pngSize)), "PNG");
+    std::free(png);
     ThrowIfCancelled(control);
-    if (played != wmf_E_None || !device->gd_image)
+    if (played != wmf_E_None || drawn.isNull())
         ThrowUnreadable(fileName);
-
-    const int *pixels = wmf_gd_image_pixels(device->gd_image);
-    if (!pixels)
-        ThrowUnreadable(fileName);
-    QImage image(int(width), int(height), QImage::Format_RGB32);
-    if (image.isNull())
-        throw EImgError(QStringLiteral("Zu wenig Arbeitsspeicher"));
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        const int *row = pixels + qint64(y) * width;
-        for (int x = 0; x < image.width(); ++x) {
-            const auto p = quint32(row[x]);
-            const int opacity = kGdTransparent - int((p >> 24) & 0x7F);
-            line[x] =
-                qRgb(OverWhite(int(p >> 16 & 0xFF), opacity),
-                     OverWhite(int(p >> 8 & 0xFF), opacity), OverWhite(int(p & 0xFF), opacity));
-        }
-    }
-    return image;
+    // Whatever the metafile leaves undrawn is transparent; it shows white.
+    return FlattenOverWhite(drawn);
 }
