@@ -99,7 +99,7 @@ void OpenPictureTest::loadShowsPictureAndArmsPicking()
     form.ToolButton1->click();
     const FileDialogRequest &request = f.dialogs.fileRequests.first();
     QCOMPARE(request.initialDir, f.dir.path());
-    // Every type we open in the first entry, then the designed ones, then the added families.
+    // Every type we open in the first entry, then the original four, then the added families.
     QVERIFY(request.filter.startsWith(QStringLiteral("Alle (*.jpg;*.jpeg;*.bmp;*.wmf;*.png;")));
     QVERIFY(request.filter.contains(QStringLiteral(
         "|Bitmaps (*.bmp)|*.bmp|JPEG-Grafikdatei (*.jpg)|*.jpg|Metadateien (*.wmf)|*.wmf|")));
