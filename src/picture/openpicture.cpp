@@ -21,10 +21,10 @@ void TForm1::ToolButton1Click()
 
 void TForm1::OpenPictureFile(const QString &fileName)
 {
-    // A dropped file or one named at start counts as chosen in the dialog, so its
-    // folder is remembered the same way.
     if (PictureLoading())
         return;
+    // A dropped file or one named at start counts as chosen in the dialog, so its
+    // folder is remembered the same way.
     OpenPictureDialog1.FileName = fileName;
     if (OpenSchemeFile(fileName))
         return;
