@@ -5,9 +5,9 @@
 #include "support/formfixture.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
+#include <QImageWriter>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
@@ -16,8 +16,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -43,27 +41,23 @@ void Wheel(TForm1 &form, int angle)
     QApplication::sendEvent(viewport, &event);
 }
 
-// A named pipe stands in for a slow disk: the load waits on it until the test writes.
-QString MakePipe(const QTemporaryDir &dir, const QString &name)
+// A 24-megapixel progressive photo with grain: its decode takes long enough to act during it.
+QString SaveLargeJpeg(const QTemporaryDir &dir, const QString &name)
 {
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1103515245 + 12345;
+            line[x] = qRgb(x / 24, y / 16, int(seed >> 24));
+        }
+    }
     const QString path = dir.filePath(name);
-    return mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
-}
-
-void FeedPipe(const QString &path, const QByteArray &bytes)
-{
-    QFile pipe(path);
-    QVERIFY(pipe.open(QIODevice::WriteOnly));
-    pipe.write(bytes);
-}
-
-QByteArray SmallJpeg(QSize size)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    Filled(size, qRgb(0, 128, 255)).save(&buffer, "JPEG");
-    return bytes;
+    QImageWriter writer(path, "JPEG");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(true);
+    return writer.write(image) ? path : QString();
 }
 
 } // namespace
@@ -333,28 +327,27 @@ void OpenPictureTest::slowLoadKeepsWindowAnswering()
     TForm1 &form = f.CreateActive();
     form.OpenPictureFile(
         SaveBitmap(f.dir, QStringLiteral("alt.bmp"), Filled({4, 4}, qRgb(9, 9, 9))));
-    const QString pipe = MakePipe(f.dir, QStringLiteral("langsam.jpg"));
-    QVERIFY(!pipe.isEmpty());
-    f.dialogs.fileAnswers << pipe;
+    const QString large = SaveLargeJpeg(f.dir, QStringLiteral("gross.jpg"));
+    QVERIFY(!large.isEmpty());
+    f.dialogs.fileAnswers << large;
 
-    bool checked = false;
-    QTimer::singleShot(PictureLoadTask::kProgressDelayMs + 200, &form, [&] {
-        // Still waiting for the file: the window answers events, shows that it is busy,
-        // and the old picture is still there to pick from.
-        QVERIFY(QApplication::overrideCursor());
+    bool sawLoading = false;
+    QTimer::singleShot(PictureLoadTask::kProgressDelayMs + 30, &form, [&] {
+        // Still decoding: the window answers events, shows that it is busy, and the old
+        // picture is still there to pick from.
+        sawLoading = QApplication::overrideCursor() != nullptr;
+        QVERIFY(sawLoading);
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
         auto *bar = form.ScrollBox1->findChild<QProgressBar *>(QStringLiteral("PictureProgress"));
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(form.Image1->picture().size(), QSize(4, 4));
         form.Image1MouseMove(1, 1);
         QCOMPARE(f.Element(2, 17)->BrushColor(), RGBToColor(9, 9, 9));
-        checked = true;
-        FeedPipe(pipe, SmallJpeg({6, 5}));
     });
     form.ToolButton1->click();
-    QVERIFY(checked);
+    QVERIFY(sawLoading);
     QVERIFY(f.dialogs.errors.isEmpty());
-    QCOMPARE(form.Image1->picture().size(), QSize(6, 5));
+    QCOMPARE(form.Image1->picture().size(), QSize(6000, 4000));
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(!form.ScrollBox1->findChild<QProgressBar *>(QStringLiteral("PictureProgress"))
                  ->isVisible());
@@ -366,19 +359,15 @@ void OpenPictureTest::escapeCancelsSlowLoad()
     TForm1 &form = f.CreateActive();
     form.OpenPictureFile(
         SaveBitmap(f.dir, QStringLiteral("alt.bmp"), Filled({4, 4}, qRgb(9, 9, 9))));
-    const QString pipe = MakePipe(f.dir, QStringLiteral("nie.jpg"));
-    QVERIFY(!pipe.isEmpty());
+    const QString large = SaveLargeJpeg(f.dir, QStringLiteral("gross.jpg"));
+    QVERIFY(!large.isEmpty());
 
-    QTimer::singleShot(100, &form, [&] { QTest::keyClick(form.windowHandle(), Qt::Key_Escape); });
-    // Should Escape not stop it, the file arrives broken after a while and shows an error.
-    QTimer::singleShot(5000, &form, [&] { FeedPipe(pipe, "kaputt"); });
-    form.OpenPictureFile(pipe);
-    // The load gave up at once, though the file never came; nothing was reported.
+    QTimer::singleShot(50, &form, [&] { QTest::keyClick(form.windowHandle(), Qt::Key_Escape); });
+    form.OpenPictureFile(large);
+    // The load gave up and reported nothing; the old picture stays.
     QVERIFY(f.dialogs.errors.isEmpty());
     QCOMPARE(form.Image1->picture().size(), QSize(4, 4));
     QVERIFY(!QApplication::overrideCursor());
-    // The abandoned worker still waits on the pipe; let it finish.
-    FeedPipe(pipe, QByteArray());
 }
 
 QTEST_MAIN(OpenPictureTest)
