@@ -144,8 +144,8 @@ void TestPictureLoader::initTestCase()
     QVERIFY(SourcePicture().save(path("FOTO.BMP"), "BMP"));
     QVERIFY(SourcePicture().convertToFormat(QImage::Format_Indexed8).save(path("indexed.bmp")));
     QByteArray hugeBitmap = ReadBytes(path("FOTO.BMP"));
-    qToLittleEndian<qint32>(60000, hugeBitmap.data() + 18);
-    qToLittleEndian<qint32>(60000, hugeBitmap.data() + 22);
+    qToLittleEndian<qint32>(200000, hugeBitmap.data() + 18);
+    qToLittleEndian<qint32>(200000, hugeBitmap.data() + 22);
     WriteBytes(path("huge.bmp"), hugeBitmap);
     WriteBytes(path("damaged.bmp"), ReadBytes(path("FOTO.BMP")).left(30));
     WriteBytes(path("garbage.bmp"), "definitely not a bitmap");
@@ -251,7 +251,7 @@ void TestPictureLoader::failures_data()
         << QStringLiteral("JPEG-Fehler: Die Datei hat mehr als 1000 Bilddurchläufe");
     QTest::newRow("65500x65500 baseline header") << "huge.jpg" << noMemory;
     QTest::newRow("65500x65500 progressive header") << "huge-prog.jpg" << noMemory;
-    QTest::newRow("60000x60000 bitmap header") << "huge.bmp" << noMemory;
+    QTest::newRow("200000x200000 bitmap header") << "huge.bmp" << noMemory;
     QTest::newRow("cut-off bitmap header") << "damaged.bmp" << badBitmap;
     QTest::newRow("garbage bitmap") << "garbage.bmp" << badBitmap;
     QTest::newRow("JPEG named .bmp") << "jpeg-named.bmp" << badBitmap;
