@@ -1,7 +1,7 @@
 #!/bin/bash
 # Decode speed and peak memory of "Grafik laden" against djpeg on the same 6000x4000 files.
 # usage: bench/decode-bench.sh [BUILD_DIR] [RUNS]
-# Targets: time <= 1.10 x djpeg, peak memory <= djpeg + 25 MiB.
+# Targets: time <= 1.05 x djpeg, peak memory <= djpeg + 25 MiB.
 set -euo pipefail
 
 build=${1:-build}

@@ -1,5 +1,6 @@
 #include "main/app.h"
 
+#include "picture/picturekind.h"
 #include "picture/picturenavigator.h"
 #include "picture/picturepreviewpane.h"
 #include "picture/timage.h"
@@ -134,9 +135,7 @@ void TForm1::CreateControls()
     CreateToolBar();
     CreateHelpPanel();
 
-    OpenPictureDialog1.Filter =
-        QStringLiteral("Alle (*.jpg;*.jpeg;*.bmp;*.wmf)|*.jpg;*.jpeg;*.bmp;*.wmf|Bitmaps "
-                       "(*.bmp)|*.bmp|JPEG-Grafikdatei (*.jpg)|*.jpg|Metadateien (*.wmf)|*.wmf");
+    OpenPictureDialog1.Filter = PictureOpenFilter();
     OpenPictureDialog1.MakePreview = [](QWidget *parent) -> FilePreview * {
         return new PicturePreviewPane(parent);
     };
@@ -209,13 +208,14 @@ void TForm1::Run(void (TForm1::*handler)())
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window sees every key before the control that has the focus, once per key:
-    // the event is first delivered to the focus widget, later to its parents.
     // Keys reach the window before any of its controls, and each key exactly once, so the
-    // window's key handler sees them all ahead of the control that has the focus.
+    // window's key handler sees them all ahead of the control that has the focus; the
+    // program's added keys are handled after it.
     if (event->type() == QEvent::KeyPress && watched == windowHandle()) {
         auto *key = static_cast<QKeyEvent *>(event);
         RunHandler(dialogs(), [&] { FormKeyDown(key->key()); });
+        if (key->key() == Qt::Key_Escape)
+            CancelPictureLoad();
         if (SchemeKeyDown(*key))
             return false;
         if (key->matches(QKeySequence::Paste))

@@ -16,6 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class PictureNavigator;
+class PictureLoadTask;
 class TImage;
 class TScrollBox;
 class TShape;
@@ -89,6 +90,7 @@ public:
     void OpenPictureFile(const QString &fileName); // dropped, or named at start
     void PastePicture();                           // Ctrl+V
     void CopyMarkedColour();                       // Ctrl+C
+    void CancelPictureLoad();                      // Escape while a picture loads
     QString HintAt(const QWidget *control) const;  // "#RRGGBB" and R, G, B over a colour
     PictureNavigator *Navigator1 = nullptr;        // zoom keys, Ctrl+wheel, Shift+wheel
 
@@ -123,8 +125,11 @@ private:
     void ReadSettings();
     void Run(void (TForm1::*handler)());
     void ShowPicture(QImage picture);
+    void LoadAndShowPicture(const QString &fileName);
+    bool PictureLoading() const;
 
     FormServices services_;
+    PictureLoadTask *pictureLoad_ = nullptr;
 };
 
 extern TForm1 *Form1;

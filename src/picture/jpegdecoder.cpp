@@ -1,11 +1,15 @@
 #include "picture/jpegdecoder.h"
 
-#include "picture/pictureloader.h"
+#include "picture/colourprofile.h"
+#include "picture/exiforientation.h"
+#include "picture/loadcontrol.h"
+#include "picture/memorylimit.h"
 #include "platform/error.h"
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -19,6 +23,10 @@ constexpr int kMaxScans = 1000;
 constexpr int kMinScanLimit = 100;
 constexpr qint64 kScanPixelBudget = qint64(kMaxScans) * 4'000'000;
 constexpr int kTooManyScansCode = -1;
+constexpr int kCancelledCode = -2;
+constexpr int kExifMarker = JPEG_APP0 + 1;
+constexpr int kIccMarker = JPEG_APP0 + 2;
+constexpr unsigned int kMaxMarkerBytes = 0xFFFF;
 constexpr int kGreyLevels = 236;
 constexpr int kRowBatch = 16;
 
@@ -36,6 +44,11 @@ struct Job {
     const unsigned char *data;
     unsigned long size;
     bool grey;
+    // Print workflows write CMYK or YCCK; libjpeg hands both over as CMYK.
+    bool cmyk;
+    PictureLoadControl *control;
+    JOCTET *iccProfile;
+    unsigned int iccLength;
     qint64 memoryNeeded;
     int scanLimit;
     unsigned int scaleDenom;
@@ -59,12 +72,26 @@ void TrapError(j_common_ptr common)
 void IgnoreMessage(j_common_ptr, int)
 {}
 
-void LimitScans(j_common_ptr common)
+// libjpeg calls this once per row of blocks, often enough to notice a cancel at once.
+void WatchProgress(j_common_ptr common)
 {
     auto *job = static_cast<Job *>(common->client_data);
     if (job->cinfo.input_scan_number > job->scanLimit) {
         job->failCode = kTooManyScansCode;
         TrapError(common);
+    }
+    PictureLoadControl *control = job->control;
+    if (!control)
+        return;
+    if (control->cancelled.load(std::memory_order_relaxed)) {
+        job->failCode = kCancelledCode;
+        TrapError(common);
+    }
+    const jpeg_progress_mgr &p = job->progress;
+    if (p.pass_limit > 0 && p.total_passes > 0) {
+        const double done =
+            (p.completed_passes + double(p.pass_counter) / p.pass_limit) / p.total_passes;
+        control->permille.store(int(std::clamp(done, 0.0, 1.0) * 1000), std::memory_order_relaxed);
     }
 }
 
@@ -100,16 +127,24 @@ bool ReadHeader(Job *job)
     j_decompress_ptr cinfo = &job->cinfo;
     jpeg_create_decompress(cinfo);
     cinfo->client_data = job;
-    cinfo->mem->max_memory_to_use = kPictureMemoryLimit;
+    cinfo->mem->max_memory_to_use = long(PictureMemoryLimit());
     jpeg_mem_src(cinfo, job->data, job->size);
+    jpeg_save_markers(cinfo, kExifMarker, kMaxMarkerBytes);
+    jpeg_save_markers(cinfo, kIccMarker, kMaxMarkerBytes);
     jpeg_read_header(cinfo, TRUE);
+    if (!jpeg_read_icc_profile(cinfo, &job->iccProfile, &job->iccLength))
+        job->iccProfile = nullptr;
 
     cinfo->scale_num = 1;
     cinfo->scale_denom = std::max(job->scaleDenom, 1u);
     cinfo->dct_method = JDCT_ISLOW;
     cinfo->do_block_smoothing = TRUE;
     job->grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
-    if (job->grey) {
+    job->cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    if (job->cmyk) {
+        cinfo->out_color_space = JCS_CMYK;
+        cinfo->quantize_colors = FALSE;
+    } else if (job->grey) {
         cinfo->quantize_colors = TRUE;
         cinfo->desired_number_of_colors = kGreyLevels;
         cinfo->two_pass_quantize = FALSE;
@@ -122,7 +157,7 @@ bool ReadHeader(Job *job)
     const qint64 pixels = qint64(cinfo->image_width) * cinfo->image_height;
     job->scanLimit = int(std::clamp<qint64>(kScanPixelBudget / std::max<qint64>(pixels, 1),
                                             kMinScanLimit, kMaxScans));
-    job->progress.progress_monitor = LimitScans;
+    job->progress.progress_monitor = WatchProgress;
     cinfo->progress = &job->progress;
     job->memoryNeeded = EstimateMemory(cinfo, jpeg_has_multiple_scans(cinfo));
     return true;
@@ -134,7 +169,7 @@ bool DecodeRows(Job *job)
         return false;
     j_decompress_ptr cinfo = &job->cinfo;
     jpeg_start_decompress(cinfo);
-    if (cinfo->output_components != (job->grey ? 1 : 3)) {
+    if (cinfo->output_components != (job->grey ? 1 : job->cmyk ? 4 : 3)) {
         job->failCode = JERR_CONVERSION_NOTIMPL;
         return false;
     }
@@ -166,7 +201,11 @@ public:
         job_.data = reinterpret_cast<const unsigned char *>(bytes.constData());
         job_.size = static_cast<unsigned long>(bytes.size());
     }
-    ~JobOwner() { jpeg_destroy_decompress(&job_.cinfo); }
+    ~JobOwner()
+    {
+        jpeg_destroy_decompress(&job_.cinfo);
+        std::free(job_.iccProfile);
+    }
     JobOwner(const JobOwner &) = delete;
     JobOwner &operator=(const JobOwner &) = delete;
 
@@ -178,6 +217,8 @@ private:
 
 [[noreturn]] void ThrowJpegError(const Job &job)
 {
+    if (job.failCode == kCancelledCode)
+        throw EPictureLoadCancelled();
     if (job.failCode == kTooManyScansCode)
         throw EImgError(QStringLiteral("JPEG-Fehler: Die Datei hat mehr als %1 Bilddurchläufe")
                             .arg(job.scanLimit));
@@ -189,27 +230,58 @@ private:
     throw EImgError(QStringLiteral("Zu wenig Arbeitsspeicher"));
 }
 
-} // namespace
-
-QImage DecodeJpeg(const QByteArray &bytes)
+int OrientationOf(const jpeg_decompress_struct &cinfo)
 {
-    return DecodeJpegScaled(bytes, 1, nullptr);
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        if (m->marker != kExifMarker)
+            continue;
+        const int orientation = ExifOrientation(QByteArray::fromRawData(
+            reinterpret_cast<const char *>(m->data), qsizetype(m->data_length)));
+        if (orientation != 1)
+            return orientation;
+    }
+    return 1;
 }
 
-QImage DecodeJpegScaled(const QByteArray &bytes, int scaleDenom, QSize *fullSize)
+QImage::Format OutputFormat(const Job &job)
+{
+    if (job.grey)
+        return QImage::Format_Indexed8;
+    // Four bytes a pixel hold the inks first and the RGB they become afterwards.
+    return job.cmyk ? QImage::Format_RGB32 : QImage::Format_RGB888;
+}
+
+} // namespace
+
+QImage DecodeJpeg(const QByteArray &bytes, PictureLoadControl *control)
+{
+    return DecodeJpegScaled(bytes, 1, nullptr, control);
+}
+
+QImage DecodeJpegScaled(const QByteArray &bytes, int scaleDenom, QSize *fullSize,
+                        PictureLoadControl *control)
 {
     JobOwner owner(bytes);
     Job &job = owner.job();
     job.scaleDenom = unsigned(std::clamp(scaleDenom, 1, 8));
+    job.control = control;
     if (!ReadHeader(&job))
         ThrowJpegError(job);
-    if (fullSize)
+    const int orientation = OrientationOf(job.cinfo);
+    if (fullSize) {
+        // The size as shown: orientations 5 to 8 stand the picture on its side.
         *fullSize = QSize(int(job.cinfo.image_width), int(job.cinfo.image_height));
-    if (job.memoryNeeded + bytes.size() > kPictureMemoryLimit)
+        if (orientation >= 5)
+            fullSize->transpose();
+    }
+    qint64 needed = job.memoryNeeded + bytes.size();
+    // Turning the picture holds it twice for a moment.
+    if (orientation != 1)
+        needed += qint64(job.cinfo.output_width) * job.cinfo.output_height * 4;
+    if (needed > PictureMemoryLimit())
         ThrowOutOfMemory();
 
-    QImage image(int(job.cinfo.output_width), int(job.cinfo.output_height),
-                 job.grey ? QImage::Format_Indexed8 : QImage::Format_RGB888);
+    QImage image(int(job.cinfo.output_width), int(job.cinfo.output_height), OutputFormat(job));
     if (image.isNull())
         ThrowOutOfMemory();
     job.pixels = image.bits();
@@ -223,7 +295,17 @@ QImage DecodeJpegScaled(const QByteArray &bytes, int scaleDenom, QSize *fullSize
             table[i] = qRgb(job.greyLevels[i], job.greyLevels[i], job.greyLevels[i]);
         image.setColorTable(table);
     }
-    return image;
+
+    const QByteArray profile =
+        job.iccProfile
+            ? QByteArray(reinterpret_cast<const char *>(job.iccProfile), qsizetype(job.iccLength))
+            : QByteArray();
+    if (job.cmyk)
+        CmykToRgb(image, job.cinfo.saw_Adobe_marker, profile);
+    else if (!profile.isEmpty())
+        ConvertToSrgb(image, profile);
+    ThrowIfCancelled(control);
+    return ApplyExifOrientation(image, orientation);
 }
 
 qint64 JpegDecodeMemory(const QByteArray &bytes)

@@ -1,5 +1,5 @@
 #include "main/app.h"
-#include "picture/pictureloader.h"
+#include "picture/pictureloadtask.h"
 #include "picture/timage.h"
 #include "platform/scrollbox.h"
 
@@ -10,29 +10,54 @@
 
 void TForm1::ToolButton1Click()
 {
+    if (PictureLoading())
+        return;
     if (!OpenPictureDialog1.Execute(dialogs()))
         return;
     if (OpenSchemeFile(OpenPictureDialog1.FileName))
         return;
-    ShowPicture(LoadPictureFile(OpenPictureDialog1.FileName));
+    LoadAndShowPicture(OpenPictureDialog1.FileName);
 }
 
 void TForm1::OpenPictureFile(const QString &fileName)
 {
+    if (PictureLoading())
+        return;
     // A dropped file or one named at start counts as chosen in the dialog, so its
     // folder is remembered the same way.
     OpenPictureDialog1.FileName = fileName;
     if (OpenSchemeFile(fileName))
         return;
-    ShowPicture(LoadPictureFile(fileName));
+    LoadAndShowPicture(fileName);
 }
 
 void TForm1::PastePicture()
 {
     QImage image = QGuiApplication::clipboard()->image();
-    if (image.isNull())
+    if (image.isNull() || PictureLoading())
         return;
     ShowPicture(image.convertToFormat(QImage::Format_RGB32));
+}
+
+void TForm1::LoadAndShowPicture(const QString &fileName)
+{
+    if (!pictureLoad_)
+        pictureLoad_ = new PictureLoadTask(ScrollBox1, this);
+    // The previous picture stays until the new one is complete; a cancelled load keeps it.
+    std::optional<QImage> picture = pictureLoad_->Load(fileName);
+    if (picture)
+        ShowPicture(std::move(*picture));
+}
+
+bool TForm1::PictureLoading() const
+{
+    return pictureLoad_ && pictureLoad_->IsRunning();
+}
+
+void TForm1::CancelPictureLoad()
+{
+    if (pictureLoad_)
+        pictureLoad_->Cancel();
 }
 
 void TForm1::ShowPicture(QImage picture)

@@ -2,6 +2,10 @@
 
 #include "picture/bitmapreader.h"
 #include "picture/jpegdecoder.h"
+#include "picture/loadcontrol.h"
+#include "picture/picturekind.h"
+#include "picture/qtpicturereader.h"
+#include "picture/wmfrenderer.h"
 #include "platform/error.h"
 #include "platform/safefile.h"
 
@@ -46,22 +50,25 @@ void OpenOrThrow(QFile &file, const QString &path)
     throw EImgError(QStringLiteral("Zu wenig Arbeitsspeicher"));
 }
 
-QByteArray ReadWholeFile(QFile &file, const QString &path)
+QByteArray ReadWholeFile(QFile &file, const QString &path, PictureLoadControl *control)
 {
+    const qint64 limit = PictureMemoryLimit();
     QByteArray bytes;
     if (!file.isSequential()) {
-        if (file.size() > kPictureMemoryLimit)
+        if (file.size() > limit)
             ThrowOutOfMemory();
         bytes = file.readAll();
     } else {
         // A pipe or device has no size to check up front, so read it in bounded steps.
-        while (!file.atEnd() && file.error() == QFileDevice::NoError) {
-            if (bytes.size() > kPictureMemoryLimit)
+        // A pipe is "at its end" whenever nothing is buffered yet; only an empty read is.
+        while (file.error() == QFileDevice::NoError) {
+            if (bytes.size() > limit)
                 ThrowOutOfMemory();
             const QByteArray chunk = file.read(kReadChunk);
             if (chunk.isEmpty())
                 break;
             bytes += chunk;
+            ThrowIfCancelled(control);
         }
     }
     if (file.error() != QFileDevice::NoError)
@@ -69,25 +76,48 @@ QByteArray ReadWholeFile(QFile &file, const QString &path)
     return bytes;
 }
 
+QImage ReadBitmapBytes(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadBitmap(&buffer);
+}
+
 } // namespace
 
-QImage LoadPictureFile(const QString &path)
+QImage LoadPictureFile(const QString &path, PictureLoadControl *control)
 {
     QFile file(path);
     OpenOrThrow(file, path);
     if (IsBitmapPath(path))
         return ReadBitmap(&file);
-    const QByteArray bytes = ReadWholeFile(file, path);
+    const QByteArray bytes = ReadWholeFile(file, path, control);
     file.close();
-    return DecodeJpeg(bytes);
+    return DecodePictureBytes(bytes, false, path, control);
 }
 
-QImage DecodePictureBytes(const QByteArray &bytes, bool isBitmap)
+QImage DecodePictureBytes(const QByteArray &bytes, bool isBitmap, const QString &fileName,
+                          PictureLoadControl *control)
 {
-    if (!isBitmap)
-        return DecodeJpeg(bytes);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return ReadBitmap(&buffer);
+    if (isBitmap)
+        return ReadBitmapBytes(bytes);
+    const PictureKind kind = SniffPictureKind(bytes);
+    switch (kind) {
+    case PictureKind::Bitmap:
+        return ReadBitmapBytes(bytes);
+    case PictureKind::Wmf:
+        return RenderWmf(bytes, fileName, control);
+    case PictureKind::Png:
+    case PictureKind::Gif:
+    case PictureKind::WebP:
+    case PictureKind::Tiff:
+    case PictureKind::Svg:
+        return ReadQtPicture(bytes, QtReaderFormat(kind, bytes), PictureKindName(kind), fileName);
+    case PictureKind::Jpeg:
+    case PictureKind::Unknown:
+        break;
+    }
+    // What nothing else claims is handed to libjpeg, which names what is wrong with it.
+    return DecodeJpeg(bytes, control);
 }

@@ -1,17 +1,24 @@
 #pragma once
 
+#include "picture/memorylimit.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
-// Decoding a picture may take at most this much memory (decoded image plus the
-// decoder's own whole-picture buffers). A lying header must not make us try more.
-inline constexpr qint64 kPictureMemoryLimit = qint64(4) << 30;
+struct PictureLoadControl;
+
+// The memory cap of this machine, for code that checks a size before it allocates.
+inline const qint64 kPictureMemoryLimit = PictureMemoryLimit();
 
 // Loads a picture as the "Grafik laden" command does. Returns the decoded image; throws
-// EImgError with the exact text the user sees. Files named *.bmp (any case) are read as
-// bitmaps, everything else as JPEG.
-QImage LoadPictureFile(const QString &path);
+// EImgError with the exact text the user sees, or EPictureLoadCancelled when `control`
+// asks it to stop. Files named *.bmp (any case) are read as bitmaps; everything else is
+// told by its content, and what nothing recognises goes to the JPEG decoder.
+QImage LoadPictureFile(const QString &path, PictureLoadControl *control = nullptr);
 
-// Same, for the bytes of an already-read file: isBitmap selects the bitmap route.
-QImage DecodePictureBytes(const QByteArray &bytes, bool isBitmap);
+// Same, for the bytes of an already-read file: isBitmap selects the bitmap route, and
+// `fileName` is what messages call the file.
+QImage DecodePictureBytes(const QByteArray &bytes, bool isBitmap,
+                          const QString &fileName = QString(),
+                          PictureLoadControl *control = nullptr);

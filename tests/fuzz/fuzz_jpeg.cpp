@@ -4,7 +4,7 @@
 
 namespace {
 
-// The decoder accepts pictures up to the program's 4 GB limit, which is more than a
+// The decoder accepts pictures up to half the machine's memory, which is more than a
 // fuzzing process may hold; larger claims are the size check's business, not ours, and
 // small pictures keep the fuzzer fast.
 constexpr qint64 kFuzzMemoryBudget = qint64(16) << 20;
@@ -40,8 +40,14 @@ void DecodeScaledAndCheck(const uint8_t *data, size_t size)
 
 } // namespace
 
+// Straight to libjpeg, past the content check: what else the loader recognises has fuzz
+// targets of its own, and mutated markers must still reach the CMYK, EXIF and profile paths.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     DecodeScaledAndCheck(data, size);
-    return FuzzPicture(data, size, false, FitsBudget);
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (FitsBudget(bytes))
+        CheckDecode([&] { return DecodeJpeg(bytes); });
+    return 0;
 }

@@ -23,10 +23,10 @@ inline void SilenceQt()
 }
 
 // A decode either fails with a text for the user or hands over a whole, usable picture.
-inline void DecodeAndCheck(const QByteArray &bytes, bool isBitmap)
+template <typename Decode> inline void CheckDecode(Decode decode)
 {
     try {
-        const QImage image = DecodePictureBytes(bytes, isBitmap);
+        const QImage image = decode();
         if (image.isNull() || image.width() <= 0 || image.height() <= 0)
             std::abort();
         if (image.format() == QImage::Format_Indexed8 && image.colorCount() == 0)
@@ -38,6 +38,11 @@ inline void DecodeAndCheck(const QByteArray &bytes, bool isBitmap)
         if (error.message().isEmpty())
             std::abort();
     }
+}
+
+inline void DecodeAndCheck(const QByteArray &bytes, bool isBitmap)
+{
+    CheckDecode([&] { return DecodePictureBytes(bytes, isBitmap); });
 }
 
 // One fuzz input: decoded and checked when the picture it claims fits the fuzzer's memory.

@@ -1,3 +1,4 @@
+#include "picture/pictureloadtask.h"
 #include "picture/picturepreviewpane.h"
 #include "picture/timage.h"
 #include "platform/scrollbox.h"
@@ -6,10 +7,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QImageWriter>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -37,6 +41,25 @@ void Wheel(TForm1 &form, int angle)
     QApplication::sendEvent(viewport, &event);
 }
 
+// A 24-megapixel progressive photo with grain: its decode takes long enough to act during it.
+QString SaveLargeJpeg(const QTemporaryDir &dir, const QString &name)
+{
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1103515245 + 12345;
+            line[x] = qRgb(x / 24, y / 16, int(seed >> 24));
+        }
+    }
+    const QString path = dir.filePath(name);
+    QImageWriter writer(path, "JPEG");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(true);
+    return writer.write(image) ? path : QString();
+}
+
 } // namespace
 
 class OpenPictureTest : public QObject {
@@ -54,6 +77,8 @@ private slots:
     void droppedFileOpensLikeChosen();
     void argumentOpensLikeDropped();
     void pasteLoadsClipboardImage();
+    void slowLoadKeepsWindowAnswering();
+    void escapeCancelsSlowLoad();
 };
 
 void OpenPictureTest::loadShowsPictureAndArmsPicking()
@@ -68,7 +93,11 @@ void OpenPictureTest::loadShowsPictureAndArmsPicking()
     form.ToolButton1->click();
     const FileDialogRequest &request = f.dialogs.fileRequests.first();
     QCOMPARE(request.initialDir, f.dir.path());
-    QVERIFY(request.filter.startsWith(QStringLiteral("Alle (*.jpg;*.jpeg;*.bmp;*.wmf)|")));
+    // Every type we open in the first entry, then the original four, then the added families.
+    QVERIFY(request.filter.startsWith(QStringLiteral("Alle (*.jpg;*.jpeg;*.bmp;*.wmf;*.png;")));
+    QVERIFY(request.filter.contains(QStringLiteral(
+        "|Bitmaps (*.bmp)|*.bmp|JPEG-Grafikdatei (*.jpg)|*.jpg|Metadateien (*.wmf)|*.wmf|")));
+    QVERIFY(request.filter.contains(QStringLiteral("|PNG-Grafik (*.png)|*.png|")));
     // The dialog's pane beside the list shows the picture under the cursor.
     QVERIFY(request.makePreview);
     const std::unique_ptr<QWidget> pane(request.makePreview(nullptr));
@@ -107,8 +136,9 @@ void OpenPictureTest::failedLoadKeepsEverything_data()
     QTest::newRow("broken bitmap")
         << "kaputt.bmp" << QByteArray("BM nonsense") << "Bitmap ist ungültig.";
     QTest::newRow("not a JPEG") << "text.jpg" << QByteArray("hello") << "JPEG-Fehler #53.";
-    QTest::newRow("metafile goes to the JPEG decoder")
-        << "bild.wmf" << QByteArray("\xd7\xcd\xc6\x9a") << "JPEG-Fehler #53.";
+    QTest::newRow("cut-off metafile names the file")
+        << "bild.wmf" << QByteArray("\xd7\xcd\xc6\x9a")
+        << "Die Metadatei %1 kann nicht gezeichnet werden.";
 }
 
 void OpenPictureTest::failedLoadKeepsEverything()
@@ -289,6 +319,55 @@ void OpenPictureTest::pasteLoadsClipboardImage()
     QCOMPARE(form.Image1->pixel(5, 5), qRgb(200, 100, 50));
     // Still a key like any other: the selection marker turns dotted.
     QCOMPARE(form.Shape1->Pen().Style, psDot);
+}
+
+void OpenPictureTest::slowLoadKeepsWindowAnswering()
+{
+    FormFixture f;
+    TForm1 &form = f.CreateActive();
+    form.OpenPictureFile(
+        SaveBitmap(f.dir, QStringLiteral("alt.bmp"), Filled({4, 4}, qRgb(9, 9, 9))));
+    const QString large = SaveLargeJpeg(f.dir, QStringLiteral("gross.jpg"));
+    QVERIFY(!large.isEmpty());
+    f.dialogs.fileAnswers << large;
+
+    bool sawLoading = false;
+    QTimer::singleShot(PictureLoadTask::kProgressDelayMs + 30, &form, [&] {
+        // Still decoding: the window answers events, shows that it is busy, and the old
+        // picture is still there to pick from.
+        sawLoading = QApplication::overrideCursor() != nullptr;
+        QVERIFY(sawLoading);
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        auto *bar = form.ScrollBox1->findChild<QProgressBar *>(QStringLiteral("PictureProgress"));
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(form.Image1->picture().size(), QSize(4, 4));
+        form.Image1MouseMove(1, 1);
+        QCOMPARE(f.Element(2, 17)->BrushColor(), RGBToColor(9, 9, 9));
+    });
+    form.ToolButton1->click();
+    QVERIFY(sawLoading);
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QCOMPARE(form.Image1->picture().size(), QSize(6000, 4000));
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!form.ScrollBox1->findChild<QProgressBar *>(QStringLiteral("PictureProgress"))
+                 ->isVisible());
+}
+
+void OpenPictureTest::escapeCancelsSlowLoad()
+{
+    FormFixture f;
+    TForm1 &form = f.CreateActive();
+    form.OpenPictureFile(
+        SaveBitmap(f.dir, QStringLiteral("alt.bmp"), Filled({4, 4}, qRgb(9, 9, 9))));
+    const QString large = SaveLargeJpeg(f.dir, QStringLiteral("gross.jpg"));
+    QVERIFY(!large.isEmpty());
+
+    QTimer::singleShot(50, &form, [&] { QTest::keyClick(form.windowHandle(), Qt::Key_Escape); });
+    form.OpenPictureFile(large);
+    // The load gave up and reported nothing; the old picture stays.
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QCOMPARE(form.Image1->picture().size(), QSize(4, 4));
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(OpenPictureTest)

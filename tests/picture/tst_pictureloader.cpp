@@ -96,6 +96,8 @@ private slots:
     void memoryEstimate_data();
     void memoryEstimate();
     void bytesDecodeLikeFiles();
+    void memoryCap_data();
+    void memoryCap();
 };
 
 void TestPictureLoader::runTool(const QString &tool, const QStringList &args, bool warningsOk)
@@ -133,18 +135,17 @@ void TestPictureLoader::initTestCase()
     WriteBytes(path("noextension"), base);
     WriteBytes(path("photo.bmp.jpg"), base);
     WriteBytes(path("many-scans.jpg"), WithRepeatedLastScan(prog, 1100));
-    WriteBytes(path("huge.jpg"), WithFrameSize(base, 60000, 60000));
-    WriteBytes(path("huge-prog.jpg"), WithFrameSize(prog, 60000, 60000));
+    WriteBytes(path("huge.jpg"), WithFrameSize(base, 65500, 65500));
+    WriteBytes(path("huge-prog.jpg"), WithFrameSize(prog, 65500, 65500));
     WriteBytes(path("large-prog.jpg"), WithFrameSize(prog, 20000, 15000));
-    WriteBytes(path("not-a-jpeg.jpg"), "GIF89a this is no JPEG at all");
+    WriteBytes(path("not-a-jpeg.jpg"), "this is no picture at all");
     WriteBytes(path("empty.jpg"), {});
 
     QVERIFY(SourcePicture().save(path("FOTO.BMP"), "BMP"));
     QVERIFY(SourcePicture().convertToFormat(QImage::Format_Indexed8).save(path("indexed.bmp")));
-    QVERIFY(SourcePicture().save(path("bitmap-named.jpg"), "BMP"));
     QByteArray hugeBitmap = ReadBytes(path("FOTO.BMP"));
-    qToLittleEndian<qint32>(60000, hugeBitmap.data() + 18);
-    qToLittleEndian<qint32>(60000, hugeBitmap.data() + 22);
+    qToLittleEndian<qint32>(200000, hugeBitmap.data() + 18);
+    qToLittleEndian<qint32>(200000, hugeBitmap.data() + 22);
     WriteBytes(path("huge.bmp"), hugeBitmap);
     WriteBytes(path("damaged.bmp"), ReadBytes(path("FOTO.BMP")).left(30));
     WriteBytes(path("garbage.bmp"), "definitely not a bitmap");
@@ -244,14 +245,13 @@ void TestPictureLoader::failures_data()
     QTest::newRow("folder") << "folder.jpg"
                             << cannotOpen.arg(path("folder.jpg"), "Der Pfad ist ein Ordner");
     QTest::newRow("not a JPEG") << "not-a-jpeg.jpg" << jpegError.arg(JERR_NO_SOI);
-    QTest::newRow("bitmap named .jpg") << "bitmap-named.jpg" << jpegError.arg(JERR_NO_SOI);
     QTest::newRow("empty file") << "empty.jpg" << jpegError.arg(JERR_INPUT_EMPTY);
     QTest::newRow("too many scans")
         << "many-scans.jpg"
         << QStringLiteral("JPEG-Fehler: Die Datei hat mehr als 1000 Bilddurchläufe");
-    QTest::newRow("60000x60000 baseline header") << "huge.jpg" << noMemory;
-    QTest::newRow("60000x60000 progressive header") << "huge-prog.jpg" << noMemory;
-    QTest::newRow("60000x60000 bitmap header") << "huge.bmp" << noMemory;
+    QTest::newRow("65500x65500 baseline header") << "huge.jpg" << noMemory;
+    QTest::newRow("65500x65500 progressive header") << "huge-prog.jpg" << noMemory;
+    QTest::newRow("200000x200000 bitmap header") << "huge.bmp" << noMemory;
     QTest::newRow("cut-off bitmap header") << "damaged.bmp" << badBitmap;
     QTest::newRow("garbage bitmap") << "garbage.bmp" << badBitmap;
     QTest::newRow("JPEG named .bmp") << "jpeg-named.bmp" << badBitmap;
@@ -261,6 +261,10 @@ void TestPictureLoader::failures()
 {
     QFETCH(QString, file);
     QFETCH(QString, message);
+    // The cap is half the machine's memory; a big enough machine may take the claim.
+    if (file.startsWith(QLatin1String("huge")) && file.endsWith(QLatin1String(".jpg")) &&
+        JpegDecodeMemory(ReadBytes(path(file))) <= PictureMemoryLimit())
+        QSKIP("this machine has memory enough for the claimed picture");
     QCOMPARE(Message(path(file)), message);
 }
 
@@ -268,22 +272,20 @@ void TestPictureLoader::memoryEstimate_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<qint64>("atLeast");
-    QTest::addColumn<bool>("fits");
 
     // 20000x15000 RGB is 900 MB of pixels; progressive adds 900 MB of 4:2:0 coefficients.
     QTest::newRow("20000x15000 progressive photo")
-        << "large-prog.jpg" << qint64(1800) * 1000 * 1000 << true;
-    QTest::newRow("60000x60000 header") << "huge.jpg" << qint64(10800) * 1000 * 1000 << false;
+        << "large-prog.jpg" << qint64(1800) * 1000 * 1000;
+    QTest::newRow("65500x65500 header") << "huge.jpg" << qint64(12870) * 1000 * 1000;
 }
 
 void TestPictureLoader::memoryEstimate()
 {
     QFETCH(QString, file);
     QFETCH(qint64, atLeast);
-    QFETCH(bool, fits);
     const qint64 needed = JpegDecodeMemory(ReadBytes(path(file)));
-    QVERIFY2(needed >= atLeast, qPrintable(QString::number(needed)));
-    QCOMPARE(needed <= kPictureMemoryLimit, fits);
+    // Enough to refuse what cannot fit, not so much that real photos are turned away.
+    QVERIFY2(needed >= atLeast && needed < atLeast * 11 / 10, qPrintable(QString::number(needed)));
 }
 
 void TestPictureLoader::bytesDecodeLikeFiles()
@@ -293,6 +295,26 @@ void TestPictureLoader::bytesDecodeLikeFiles()
     QCOMPARE(DecodePictureBytes(ReadBytes(path("FOTO.BMP")), true),
              LoadPictureFile(path("FOTO.BMP")));
     QVERIFY_THROWS_EXCEPTION(EImgError, DecodePictureBytes(ReadBytes(path("base.jpg")), true));
+}
+
+void TestPictureLoader::memoryCap_data()
+{
+    QTest::addColumn<qint64>("physical");
+    QTest::addColumn<qint64>("addressable");
+    QTest::addColumn<qint64>("cap");
+    constexpr qint64 GB = qint64(1) << 30;
+    QTest::newRow("half of 16 GB") << 16 * GB << (qint64(1) << 62) << 8 * GB;
+    QTest::newRow("odd amount rounds down") << qint64(3) << 100 * GB << qint64(1);
+    QTest::newRow("32-bit address space") << 16 * GB << 2 * GB << 2 * GB;
+    QTest::newRow("memory unknown") << qint64(0) << (qint64(1) << 62) << 4 * GB;
+}
+
+void TestPictureLoader::memoryCap()
+{
+    QFETCH(qint64, physical);
+    QFETCH(qint64, addressable);
+    QFETCH(qint64, cap);
+    QCOMPARE(PictureMemoryCap(physical, addressable), cap);
 }
 
 QTEST_GUILESS_MAIN(TestPictureLoader)

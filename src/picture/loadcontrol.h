@@ -1,0 +1,20 @@
+#pragma once
+
+#include <atomic>
+
+// Shared between a load running on a worker thread and the window waiting for it: the
+// window asks it to stop, the decoder says how far it has come.
+struct PictureLoadControl {
+    std::atomic<bool> cancelled{false};
+    // Thousandths of the decode done, or -1 while the reader cannot tell.
+    std::atomic<int> permille{-1};
+};
+
+// Thrown by a decoder that saw the load being cancelled; never shown to the user.
+class EPictureLoadCancelled {};
+
+inline void ThrowIfCancelled(const PictureLoadControl *control)
+{
+    if (control && control->cancelled.load(std::memory_order_relaxed))
+        throw EPictureLoadCancelled();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class QProgressBar;
+class QWidget;
+
+// Runs one picture load on a worker thread while a local event loop keeps the window
+// answering: it repaints, shows help, closes. Meanwhile the pointer is busy and a bar over
+// `progressHost` shows how far the decode has come. Loads that are cancelled or overtaken
+// finish on their own and are thrown away.
+class PictureLoadTask : public QObject {
+    Q_OBJECT
+public:
+    explicit PictureLoadTask(QWidget *progressHost, QObject *parent = nullptr);
+    ~PictureLoadTask() override;
+
+    // The picture, or nothing when the load was cancelled or the program is quitting.
+    // Throws EImgError with the text the user sees.
+    std::optional<QImage> Load(const QString &path);
+
+    bool IsRunning() const { return static_cast<bool>(current_); }
+    void Cancel();
+
+    // Shown only when a load takes longer than this, so quick ones do not flicker.
+    static constexpr int kProgressDelayMs = 150;
+
+private:
+    struct Job;
+    struct Worker {
+        std::shared_ptr<Job> job;
+        std::thread thread;
+    };
+    void JoinFinished();
+    void ShowProgress(const Job &job, qint64 elapsedMs);
+
+    QWidget *host_;
+    QProgressBar *bar_ = nullptr;
+    std::shared_ptr<Job> current_;
+    std::vector<Worker> workers_;
+};
