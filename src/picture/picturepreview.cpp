@@ -71,8 +71,8 @@ QImage DecodeJpegForBox(const QString &path, QSize box, QSize *fullSize)
 PicturePreview MakePicturePreview(const QString &path, QSize box)
 {
     PicturePreview preview;
-    QString message;
-    try {
+    // Nothing may escape the worker thread this runs on.
+    const std::optional<QString> error = CaughtError([&] {
         QImage image;
         if (TakesScaledJpegRoute(path)) {
             image = DecodeJpegForBox(path, box, &preview.fullSize);
@@ -84,16 +84,10 @@ PicturePreview MakePicturePreview(const QString &path, QSize box)
                                        Qt::SmoothTransformation);
         if (preview.picture.isNull())
             throw std::bad_alloc();
+    });
+    if (!error)
         return preview;
-    } catch (const EImgError &error) {
-        message = error.message();
-    } catch (const std::bad_alloc &) {
-        message = QStringLiteral("Zu wenig Arbeitsspeicher");
-    } catch (const std::exception &error) {
-        // Nothing may escape the worker thread this runs on.
-        message = QString::fromLocal8Bit(error.what());
-    }
-    return PicturePreview{{}, {}, ErrorBoxText(message)};
+    return PicturePreview{{}, {}, ErrorBoxText(*error)};
 }
 
 QString PictureSizeText(QSize size)

@@ -12,20 +12,24 @@ QString ErrorBoxText(const QString &message)
     return message;
 }
 
+std::optional<QString> CaughtError(const std::function<void()> &work)
+{
+    try {
+        work();
+        return std::nullopt;
+    } catch (const EImgError &error) {
+        return error.message();
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("Zu wenig Arbeitsspeicher");
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    }
+}
+
 void RunHandler(Dialogs &dialogs, const std::function<void()> &handler)
 {
-    QString message;
-    try {
-        handler();
-        return;
-    } catch (const EImgError &error) {
-        message = error.message();
-    } catch (const std::bad_alloc &) {
-        message = QStringLiteral("Zu wenig Arbeitsspeicher");
-    } catch (const std::exception &error) {
-        message = QString::fromLocal8Bit(error.what());
-    }
-    // Shown outside the catch blocks, so a handler that runs from the box's own event
-    // loop can raise its own error.
-    dialogs.ShowError(ErrorBoxText(message));
+    // Shown once the handler has been left, so a handler that runs from the box's own
+    // event loop can raise its own error.
+    if (const std::optional<QString> message = CaughtError(handler))
+        dialogs.ShowError(ErrorBoxText(*message));
 }
