@@ -114,9 +114,10 @@ QString CommandLine::HelpText()
 {
     return Usage + QStringLiteral(R"(
 
-Tintora Picker: Farben aus Bildern (JPEG, BMP) herauspicken und als Farbschema
-speichern oder an Korvalin Tintora übergeben. Eine angegebene Bilddatei wird beim
-Start geöffnet.
+Tintora Picker: Farben aus Bildern (JPEG, BMP, PNG, GIF, WebP, TIFF, SVG, WMF)
+herauspicken und als Farbschema speichern oder an Korvalin Tintora übergeben. Eine
+angegebene Bilddatei wird beim Start geöffnet; ein Farbschema (.tno, .gpl) füllt
+stattdessen die Farbfelder.
 
 Optionen:
   -h, --help       diese Hilfe zeigen
@@ -142,7 +143,7 @@ Tastenkürzel:
 Maus:
   Klick auf das Bild           Farbe unter dem Mauszeiger ins markierte Feld übernehmen
   Klick auf ein Farbfeld       Feld markieren, die nächste Farbe ersetzt seine
-  Bilddatei aufs Fenster ziehen   Bild öffnen
+  Bilddatei aufs Fenster ziehen   Bild öffnen (ein Farbschema füllt die Farbfelder)
 
 Die Einstellungen liegen in tintorapicker.ini neben dem Programm, bei einer
 Installation im System in ~/.config/imgpicker/.
