@@ -1,7 +1,7 @@
 // imgpicker-pointermove [MOVES]: the cost of one pointer move over the picture, with the
 // preview's repaint, over a 6000x4000 picture against a 100x100 one. The cost must not
 // grow with the picture. Run with QT_QPA_PLATFORM=offscreen.
-#include "main/app.h"
+#include "benchsupport.h"
 #include "picture/timage.h"
 
 #include <QApplication>
@@ -12,25 +12,6 @@
 #include <cstdio>
 
 namespace {
-
-class NoDialogs : public Dialogs {
-public:
-    void ShowMessage(const QString &) override {}
-    bool Confirm(const QString &) override { return false; }
-    void ShowError(const QString &) override {}
-    std::optional<QString> RunFileDialog(const FileDialogRequest &) override { return {}; }
-};
-
-QImage Picture(QSize size)
-{
-    QImage image(size, QImage::Format_RGB888);
-    for (int y = 0; y < image.height(); ++y) {
-        uchar *line = image.scanLine(y);
-        for (qsizetype i = 0; i < image.bytesPerLine(); ++i)
-            line[i] = uchar(i * 7 + y * 3);
-    }
-    return image;
-}
 
 double MicrosecondsPerMove(TForm1 &form, int moves)
 {
@@ -54,12 +35,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int moves = argc > 1 ? std::max(1, atoi(argv[1])) : 3000;
-    QTemporaryDir dir;
-    NoDialogs dialogs;
-    FormServices services;
-    services.dialogs = &dialogs;
-    services.settingsPath = dir.filePath(QStringLiteral("tintorapicker.ini"));
-    services.startProgram = [](const QString &, const QString &) { return false; };
+    bench::FormWorld world;
+    const FormServices &services = world.services;
 
     std::printf("%-12s %14s\n", "picture", "us per move");
     double result[2] = {};
@@ -67,7 +44,7 @@ int main(int argc, char **argv)
     for (int s = 0; s < 2; ++s) {
         TForm1 form(services);
         form.show();
-        form.Image1->setPicture(Picture(sizes[s]));
+        form.Image1->setPicture(bench::GrainyPicture(sizes[s]));
         GrafikGeladen = true;
         app.processEvents();
         MicrosecondsPerMove(form, 100);

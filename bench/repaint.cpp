@@ -1,6 +1,7 @@
 // imgpicker-repaint [ITERATIONS]: cost of the repaint one pointer move causes (a few pixels)
 // over a 6000x4000 picture against a 100x100 one, for the formats the loader produces.
 // Run with QT_QPA_PLATFORM=offscreen.
+#include "benchsupport.h"
 #include "picture/timage.h"
 
 #include <QApplication>
@@ -9,23 +10,6 @@
 #include <cstdio>
 
 namespace {
-
-QImage Picture(QSize size, QImage::Format format)
-{
-    QImage image(size, format);
-    if (format == QImage::Format_Indexed8) {
-        QList<QRgb> table;
-        for (int i = 0; i < 256; ++i)
-            table << qRgb(i, i, i);
-        image.setColorTable(table);
-    }
-    for (int y = 0; y < image.height(); ++y) {
-        uchar *line = image.scanLine(y);
-        for (qsizetype i = 0; i < image.bytesPerLine(); ++i)
-            line[i] = uchar(i * 7 + y);
-    }
-    return image;
-}
 
 double MicrosecondsPerRepaint(TImage &widget, int iterations)
 {
@@ -58,7 +42,7 @@ int main(int argc, char **argv)
         const QSize sizes[2] = {QSize(6000, 4000), QSize(100, 100)};
         for (int s = 0; s < 2; ++s) {
             TImage widget;
-            widget.setPicture(Picture(sizes[s], f.format));
+            widget.setPicture(bench::GrainyPicture(sizes[s], f.format));
             widget.show();
             app.processEvents();
             MicrosecondsPerRepaint(widget, 50);

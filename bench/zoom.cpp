@@ -2,7 +2,7 @@
 // and its size against the picture's buffer, the time of each zoom step with its repaint
 // of the picture box, and the cost of a pointer move at several zooms against 100 %.
 // Run with QT_QPA_PLATFORM=offscreen; bench/zoom-bench.sh runs it at scale 1 and 2.
-#include "main/app.h"
+#include "benchsupport.h"
 #include "picture/picturenavigator.h"
 #include "picture/timage.h"
 #include "picture/zoomlabel.h"
@@ -18,31 +18,6 @@
 #include <vector>
 
 namespace {
-
-class NoDialogs : public Dialogs {
-public:
-    void ShowMessage(const QString &) override {}
-    bool Confirm(const QString &) override { return false; }
-    void ShowError(const QString &) override {}
-    std::optional<QString> RunFileDialog(const FileDialogRequest &) override { return {}; }
-};
-
-QImage Picture(QSize size, QImage::Format format)
-{
-    QImage image(size, format);
-    if (format == QImage::Format_Indexed8) {
-        QList<QRgb> table;
-        for (int i = 0; i < 256; ++i)
-            table << qRgb(i, i, i);
-        image.setColorTable(table);
-    }
-    for (int y = 0; y < image.height(); ++y) {
-        uchar *line = image.scanLine(y);
-        for (qsizetype i = 0; i < image.bytesPerLine(); ++i)
-            line[i] = uchar(i * 7 + y * 3);
-    }
-    return image;
-}
 
 double Milliseconds(const QElapsedTimer &timer)
 {
@@ -85,12 +60,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int moves = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
-    QTemporaryDir dir;
-    NoDialogs dialogs;
-    FormServices services;
-    services.dialogs = &dialogs;
-    services.settingsPath = dir.filePath(QStringLiteral("tintorapicker.ini"));
-    services.startProgram = [](const QString &, const QString &) { return false; };
+    bench::FormWorld world;
+    const FormServices &services = world.services;
     const QSize size(6000, 4000);
 
     std::printf("pyramid of a 6000x4000 picture\n%-10s %14s %14s %12s\n", "format", "setPicture ms",
@@ -102,7 +73,7 @@ int main(int argc, char **argv)
                    {"Indexed8", QImage::Format_Indexed8},
                    {"RGB32", QImage::Format_RGB32}};
     for (const auto &f : formats) {
-        const QImage picture = Picture(size, f.format);
+        const QImage picture = bench::GrainyPicture(size, f.format);
         TImage image;
         QElapsedTimer timer;
         timer.start();
@@ -116,7 +87,7 @@ int main(int argc, char **argv)
 
     TForm1 form(services);
     form.show();
-    form.Image1->setPicture(Picture(size, QImage::Format_RGB888));
+    form.Image1->setPicture(bench::GrainyPicture(size, QImage::Format_RGB888));
     GrafikGeladen = true;
     app.processEvents();
     form.Image1->pyramid().bytes(); // a person takes longer than the build to press a key
