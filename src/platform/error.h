@@ -17,3 +17,9 @@ public:
 private:
     QString message_;
 };
+
+// The error for a file that cannot be written, with the reason as a second sentence.
+inline EImgError CannotWriteError(const QString &path, const QString &reason)
+{
+    return EImgError(QStringLiteral("In %1 kann nicht geschrieben werden. %2").arg(path, reason));
+}

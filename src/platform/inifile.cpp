@@ -302,8 +302,7 @@ void TIniFile::UpdateFile()
     if (!dirty_)
         return;
     const auto cannotWrite = [this](const QString &reason) {
-        return EImgError(
-            QStringLiteral("In %1 kann nicht geschrieben werden. %2").arg(fileName_, reason));
+        return CannotWriteError(fileName_, reason);
     };
     if (!readFailure_.isEmpty())
         throw cannotWrite(readFailure_);

@@ -2,11 +2,11 @@
 
 #include "main/app.h"
 #include "platform/error.h"
+#include "platform/safefile.h"
 #include "platform/tshape.h"
 #include "scheme/schemeexporter.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <array>
 
 namespace {
@@ -55,22 +55,15 @@ const SchemeExporter *ExporterFor(const QString &fileName, int filterIndex)
     return nullptr;
 }
 
-void WriteWholeFile(const QString &path, const QByteArray &bytes)
-{
-    // The new file replaces the old one only once it is complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        file.cancelWriting();
-        throw EImgError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
-    }
-}
-
 bool TForm1::ExportScheme(const QString &fileName, int filterIndex)
 {
     const SchemeExporter *exporter = ExporterFor(fileName, filterIndex);
     if (!exporter)
         return false;
-    WriteWholeFile(fileName,
-                   exporter->Render(FilledSlots(*this), QFileInfo(fileName).completeBaseName()));
+    // Written as palette files are: complete or not at all, never through a planted link.
+    const QString reason = ReplaceFileContents(
+        fileName, exporter->Render(FilledSlots(*this), QFileInfo(fileName).completeBaseName()));
+    if (!reason.isEmpty())
+        throw CannotWriteError(fileName, reason);
     return true;
 }

@@ -11,6 +11,3 @@ QString ExportFilterEntries();
 // Which exporter writes a file chosen in the save dialog: the one its typed suffix
 // names, else the one of the chosen entry (1 = the first). None for a palette file.
 const SchemeExporter *ExporterFor(const QString &fileName, int filterIndex);
-
-// Writes all of bytes or, failing, leaves whatever was at path untouched.
-void WriteWholeFile(const QString &path, const QByteArray &bytes);

@@ -93,7 +93,7 @@ QString UsableFolder(const QString &folder)
 
 [[noreturn]] void CannotWrite(const QString &path, const QString &reason)
 {
-    throw EImgError(QStringLiteral("In %1 kann nicht geschrieben werden. %2").arg(path, reason));
+    throw CannotWriteError(path, reason);
 }
 
 } // namespace

@@ -175,7 +175,9 @@ void SchemeExportTest::failedExportKeepsOldFile()
 
     form.ToolButton2->click();
     QCOMPARE(f.dialogs.errors,
-             QStringList(QStringLiteral("In %1 kann nicht geschrieben werden.").arg(path)));
+             QStringList(QStringLiteral("In %1 kann nicht geschrieben werden. Ein Teil des Pfades "
+                                        "ist kein Ordner.")
+                             .arg(path)));
     QCOMPARE(ReadBytes(blocker), QByteArray("kein Ordner"));
     QVERIFY(f.Filled(1));
 }
