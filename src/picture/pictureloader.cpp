@@ -19,13 +19,6 @@ namespace {
 
 constexpr qint64 kReadChunk = qint64(1) << 20;
 
-bool IsBitmapPath(const QString &path)
-{
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && name.mid(dot).compare(QLatin1String(".bmp"), Qt::CaseInsensitive) == 0;
-}
-
 [[noreturn]] void ThrowCannotOpen(const QString &path, QString reason)
 {
     // The error box ends the sentence itself.
@@ -85,6 +78,13 @@ QImage ReadBitmapBytes(const QByteArray &bytes)
 }
 
 } // namespace
+
+bool IsBitmapPath(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && name.mid(dot).compare(QLatin1String(".bmp"), Qt::CaseInsensitive) == 0;
+}
 
 QImage LoadPictureFile(const QString &path, PictureLoadControl *control)
 {

@@ -11,6 +11,9 @@ struct PictureLoadControl;
 // The memory cap of this machine, for code that checks a size before it allocates.
 inline const qint64 kPictureMemoryLimit = PictureMemoryLimit();
 
+// A name ending in ".bmp", in any case: such a file is read as a bitmap whatever it holds.
+bool IsBitmapPath(const QString &path);
+
 // Loads a picture as the "Grafik laden" command does. Returns the decoded image; throws
 // EImgError with the exact text the user sees, or EPictureLoadCancelled when `control`
 // asks it to stop. Files named *.bmp (any case) are read as bitmaps; everything else is

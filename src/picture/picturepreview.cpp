@@ -1,15 +1,16 @@
 #include "picture/picturepreview.h"
 
 #include "picture/jpegdecoder.h"
+#include "picture/picturekind.h"
 #include "picture/pictureloader.h"
 #include "platform/error.h"
 #include "platform/handlerguard.h"
 #include "platform/safefile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -23,35 +24,31 @@ QSize FittedSize(QSize full, QSize box)
     return full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-// A file the loader would also decode as JPEG: JPEG content under any name but a bitmap's.
-// Everything else goes through the loader itself, so its texts and rules apply unchanged.
-bool TakesScaledJpegRoute(const QString &path)
+// The bytes of a file the loader would also decode as JPEG: JPEG content under any name
+// but a bitmap's. Nothing for every other file, which goes through the loader itself so
+// that its texts and rules apply unchanged.
+std::optional<QByteArray> JpegBytes(const QString &path)
 {
-    if (QFileInfo(path).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0)
-        return false;
+    if (IsBitmapPath(path))
+        return std::nullopt;
     // Opened without waiting, so a FIFO or device chosen in the dialog cannot hang the
     // worker; the loader then refuses it with its own text.
     const FileForReading opened = OpenForReading(path, FileGuard::None);
     if (opened.descriptor < 0)
-        return false;
+        return std::nullopt;
     QFile file;
     if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ||
-        file.size() > kPictureMemoryLimit)
-        return false;
-    return file.read(3) == QByteArray("\xFF\xD8\xFF", 3);
+        file.size() > kPictureMemoryLimit || SniffPictureKind(file.read(16)) != PictureKind::Jpeg ||
+        !file.seek(0))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
 }
 
-QImage DecodeJpegForBox(const QString &path, QSize box, QSize *fullSize)
+QImage DecodeJpegForBox(const QByteArray &bytes, QSize box, QSize *fullSize)
 {
-    const FileForReading opened = OpenForReading(path, FileGuard::None);
-    QByteArray bytes;
-    QString reason;
-    if (opened.descriptor < 0 || !ReadAndClose(opened.descriptor, &bytes, &reason)) {
-        // Gone or changed since it was looked at: the loader gives its own text for that.
-        QImage image = LoadPictureFile(path);
-        *fullSize = image.size();
-        return image;
-    }
     QImage image = DecodeJpegScaled(bytes, kScaleDenominators[0], fullSize);
     const QSize shown = FittedSize(*fullSize, box);
     for (int denominator : kScaleDenominators) {
@@ -74,8 +71,8 @@ PicturePreview MakePicturePreview(const QString &path, QSize box)
     // Nothing may escape the worker thread this runs on.
     const std::optional<QString> error = CaughtError([&] {
         QImage image;
-        if (TakesScaledJpegRoute(path)) {
-            image = DecodeJpegForBox(path, box, &preview.fullSize);
+        if (const std::optional<QByteArray> jpeg = JpegBytes(path)) {
+            image = DecodeJpegForBox(*jpeg, box, &preview.fullSize);
         } else {
             image = LoadPictureFile(path);
             preview.fullSize = image.size();
