@@ -139,9 +139,8 @@ void TForm1::CreateControls()
     OpenPictureDialog1.MakePreview = [](QWidget *parent) -> FilePreview * {
         return new PicturePreviewPane(parent);
     };
-    dlSave.Filter = QStringLiteral("Tintora Farbschema|*.tno");
+    dlSave.Filter = QStringLiteral("Tintora Farbschema|*.tno") + ExportFilterEntries();
     dlSave.DefaultExt = QStringLiteral("tno");
-    dlSave.Filter += ExportFilterEntries();
     OpenPictureDialog1.Filter +=
         QStringLiteral("|Tintora Farbschema (*.tno)|*.tno|GIMP-Palette (*.gpl)|*.gpl");
 

@@ -116,8 +116,10 @@ void TImage::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF at = event->position();
     // While a button is held every move comes here, also over the toolbar, the board or
-    // outside the window; only a point where the picture can be seen is over it.
-    if (!isShownAt(at))
+    // outside the window; only a point where the picture can be seen is over it. Without
+    // a button, moves arrive only where the picture is seen, so the common move skips the
+    // region walk.
+    if (event->buttons() != Qt::NoButton && !isShownAt(at))
         return;
     lastPointer_ = event->globalPosition();
     const QPoint p = picturePoint(at);
