@@ -1,6 +1,7 @@
 #include "picture/pictureloader.h"
 #include "platform/error.h"
 #include "support/files.h"
+#include "support/picturecompare.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,32 +20,6 @@ namespace {
 
 const QString kColord = QStringLiteral("/usr/share/color/icc/colord/");
 const QString kGhostscript = QStringLiteral("/usr/share/color/icc/ghostscript/");
-
-QImage Load(const QString &path)
-{
-    try {
-        return LoadPictureFile(path);
-    } catch (const EImgError &error) {
-        qWarning() << error.message();
-    }
-    return {};
-}
-
-// The largest difference of any channel of any pixel, or -1 when the sizes differ.
-int LargestDifference(const QImage &a, const QImage &b)
-{
-    if (a.isNull() || a.size() != b.size())
-        return -1;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return largest;
-}
 
 using Ink = std::array<uchar, 4>; // C, M, Y, K, 255 meaning full ink
 constexpr int kBlock = 16;
@@ -263,7 +238,7 @@ void TestPictureColour::inksBecomeRgb()
     const QList<QRgb> seen{qRgb(255, 255, 255), qRgb(0, 255, 255), qRgb(255, 0, 0), qRgb(0, 0, 0),
                            qRgb(127, 127, 127)};
     WriteBytes(path("inks.jpg"), InkJpeg(inks, J_COLOR_SPACE(stored), adobe));
-    const QImage image = Load(path("inks.jpg"));
+    const QImage image = LoadOrNull(path("inks.jpg"));
     QCOMPARE(image.size(), QSize(int(inks.size()) * kBlock, kBlock));
     for (int i = 0; i < inks.size(); ++i) {
         const QRgb p = image.pixel(i * kBlock + kBlock / 2, kBlock / 2);
@@ -279,14 +254,14 @@ void TestPictureColour::cmykMatchesReference()
     // Without a profile the inks are multiplied out, as ImageMagick does it.
     QVERIFY(run("convert",
                 {path("print.jpg"), "-colorspace", "sRGB", "-depth", "8", path("print.ppm")}));
-    int difference = LargestDifference(Load(path("print.jpg")), QImage(path("print.ppm")));
+    int difference = LargestDifference(LoadOrNull(path("print.jpg")), QImage(path("print.ppm")));
     QVERIFY2(difference >= 0 && difference <= 1, qPrintable(QString::number(difference)));
 
     // With one, the profile decides.
     const QImage expected =
         ViaTificc(path("print-profile.jpg"), kGhostscript + "default_cmyk.icc", "");
     QVERIFY(!expected.isNull());
-    difference = LargestDifference(Load(path("print-profile.jpg")), expected);
+    difference = LargestDifference(LoadOrNull(path("print-profile.jpg")), expected);
     QVERIFY2(difference >= 0 && difference <= 1, qPrintable(QString::number(difference)));
 }
 
@@ -319,7 +294,7 @@ void TestPictureColour::orientation()
     const QString stored = format == QLatin1String("jpg") ? path("base.ppm") : path("source.ppm");
     const QString expected = path("turned.ppm");
     QVERIFY(run("convert", {stored, "-orient", name, "-auto-orient", expected}));
-    QCOMPARE(LargestDifference(Load(file), QImage(expected)), 0);
+    QCOMPARE(LargestDifference(LoadOrNull(file), QImage(expected)), 0);
 }
 
 void TestPictureColour::profilesConvertToSrgb_data()
@@ -352,7 +327,7 @@ void TestPictureColour::profilesConvertToSrgb()
                                 "webp:lossless=true", file}));
         stored = path("source.ppm");
     }
-    const QImage image = Load(file);
+    const QImage image = LoadOrNull(file);
     if (profile.endsWith(QLatin1String("/sRGB.icc"))) {
         QCOMPARE(LargestDifference(image, QImage(stored)), 0);
         return;
@@ -367,7 +342,7 @@ void TestPictureColour::profilesConvertToSrgb()
 void TestPictureColour::metafileDrawnAtNaturalSize()
 {
     WriteBytes(path("half.wmf"), PaintedMetafile());
-    const QImage image = Load(path("half.wmf"));
+    const QImage image = LoadOrNull(path("half.wmf"));
     QCOMPARE(image.size(), QSize(96, 48));
     QCOMPARE(image.pixel(10, 24), qRgb(255, 0, 0));
     QCOMPARE(image.pixel(80, 10), qRgb(0, 0, 255));

@@ -1,6 +1,7 @@
 #include "picture/pictureloader.h"
 #include "platform/error.h"
 #include "support/files.h"
+#include "support/picturecompare.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -21,37 +22,6 @@ QString Loaded(const QString &path)
         return error.message();
     }
     return QStringLiteral("(loaded)");
-}
-
-// The picture, or a null one with the failure logged, so one bad row does not end the run.
-QImage Load(const QString &path)
-{
-    try {
-        return LoadPictureFile(path);
-    } catch (const EImgError &error) {
-        qWarning() << error.message();
-    }
-    return {};
-}
-
-// The largest difference of any channel of any pixel, or -1 when the sizes differ.
-int LargestDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return -1;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    int largest = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
-        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            largest = std::max({largest, std::abs(qRed(p[col]) - qRed(q[col])),
-                                std::abs(qGreen(p[col]) - qGreen(q[col])),
-                                std::abs(qBlue(p[col]) - qBlue(q[col]))});
-        }
-    }
-    return largest;
 }
 
 } // namespace
@@ -199,7 +169,7 @@ void TestPictureFormats::matchesReference()
 {
     QFETCH(QString, file);
     QFETCH(int, tolerance);
-    const QImage image = Load(path(file));
+    const QImage image = LoadOrNull(path(file));
     const QImage expected = reference(file, image.size());
     QVERIFY(!expected.isNull());
     QCOMPARE(image.format(), QImage::Format_RGB32);
@@ -209,7 +179,7 @@ void TestPictureFormats::matchesReference()
 
 void TestPictureFormats::svgDrawsAtNaturalSize()
 {
-    const QImage image = Load(path("square.svg"));
+    const QImage image = LoadOrNull(path("square.svg"));
     QCOMPARE(image.size(), QSize(40, 30));
     QCOMPARE(image.pixel(5, 5), qRgb(255, 0, 0));
     // Half-transparent blue over white, and the empty corner is white.
@@ -265,9 +235,9 @@ void TestPictureFormats::routeFollowsContent()
 {
     QFETCH(QString, file);
     QFETCH(QString, sameAs);
-    QCOMPARE(LargestDifference(Load(path(file)), QImage(path(sameAs))), 0);
+    QCOMPARE(LargestDifference(LoadOrNull(path(file)), QImage(path(sameAs))), 0);
     // JPEG data named .png still goes to libjpeg, and comes out as libjpeg's RGB.
-    QCOMPARE(Load(path("jpeg.png")).format(), QImage::Format_RGB888);
+    QCOMPARE(LoadOrNull(path("jpeg.png")).format(), QImage::Format_RGB888);
 }
 
 QTEST_GUILESS_MAIN(TestPictureFormats)
