@@ -70,6 +70,20 @@ QString Text(ZoomFactor z)
     return QStringLiteral("%1/%2").arg(z.num).arg(z.den);
 }
 
+// Empty when a zoom to `zoom` left the picture point `before` under the same spot, within
+// the half view pixel that whole scroll positions allow; otherwise where it went.
+QString Moved(QPointF before, QPointF after, ZoomFactor zoom)
+{
+    const double tolerance = 0.5 * zoom.den / zoom.num + 1e-9;
+    if (qAbs(after.x() - before.x()) <= tolerance && qAbs(after.y() - before.y()) <= tolerance)
+        return {};
+    return QStringLiteral("%1,%2 moved to %3,%4")
+        .arg(before.x())
+        .arg(before.y())
+        .arg(after.x())
+        .arg(after.y());
+}
+
 } // namespace
 
 class PictureNavigatorTest : public QObject {
@@ -128,14 +142,8 @@ void PictureNavigatorTest::ctrlWheelZoomsAboutPointer()
     Wheel(form, at, angle - angle / 2, Qt::ControlModifier);
     QCOMPARE(Text(form.Image1->zoom()), Text(expected));
     const QPointF after = PictureUnder(form, at);
-    // Scroll positions are whole view pixels.
-    const double tolerance = 0.5 * expected.den / expected.num + 1e-9;
-    QVERIFY2(qAbs(after.x() - before.x()) <= tolerance && qAbs(after.y() - before.y()) <= tolerance,
-             qPrintable(QStringLiteral("%1,%2 moved to %3,%4")
-                            .arg(before.x())
-                            .arg(before.y())
-                            .arg(after.x())
-                            .arg(after.y())));
+    const QString moved = Moved(before, after, expected);
+    QVERIFY2(moved.isEmpty(), qPrintable(moved));
 }
 
 void PictureNavigatorTest::keysZoomAboutBoxCentre_data()
@@ -182,13 +190,8 @@ void PictureNavigatorTest::keysZoomAboutBoxCentre()
     QTest::keyClick(form.windowHandle(), Qt::Key(key), modifiers);
     QCOMPARE(Text(form.Image1->zoom()), Text(expected));
     const QPointF after = PictureUnder(form, centre);
-    const double tolerance = 0.5 * expected.den / expected.num + 1e-9;
-    QVERIFY2(qAbs(after.x() - before.x()) <= tolerance && qAbs(after.y() - before.y()) <= tolerance,
-             qPrintable(QStringLiteral("%1,%2 moved to %3,%4")
-                            .arg(before.x())
-                            .arg(before.y())
-                            .arg(after.x())
-                            .arg(after.y())));
+    const QString moved = Moved(before, after, expected);
+    QVERIFY2(moved.isEmpty(), qPrintable(moved));
 }
 
 void PictureNavigatorTest::fitShowsWholePicture_data()
