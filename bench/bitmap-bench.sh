@@ -8,12 +8,8 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-9}
 tool="$build/bench/imgpicker-bitmap"
-for needed in "$tool" convert /usr/bin/time; do
-    command -v "$needed" >/dev/null || { echo "missing: $needed" >&2; exit 1; }
-done
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/measure.sh"
+require_tools "$tool" convert /usr/bin/time
 
 # Plasma with grain for the photo; the run-length picture is the same scene cut down to
 # 256 colours without grain, which gives the mix of runs and literals such files have.
@@ -25,17 +21,6 @@ rm "$tmp/scene.ppm"
 for name in rgb24 rle8; do
     "$tool" same "$tmp/$name.bmp" >/dev/null || { echo "$name: decoders disagree" >&2; exit 1; }
 done
-
-# One run of a command: wall time in microseconds and peak RSS in KiB.
-run_once() {
-    local start end
-    start=$(date +%s%N)
-    /usr/bin/time -f %M -o "$tmp/rss" "$@" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    echo "$(( (end - start) / 1000 )) $(tail -1 "$tmp/rss")"
-}
-
-median() { sort -n | sed -n "$(( runs / 2 + 1 ))p"; }
 
 printf '%-8s %9s %10s %9s %10s %7s %9s\n' file "ours s" "ours MiB" "Qt s" "Qt MiB" "time" "memory"
 for name in rgb24 rle8; do

@@ -7,12 +7,8 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-9}
 decode="$build/bench/imgpicker-decode"
-for tool in "$decode" djpeg cjpeg convert /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
-done
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/measure.sh"
+require_tools "$decode" djpeg cjpeg convert /usr/bin/time
 
 # Plasma gives smooth photo-like areas, the noise gives grain the coder has to spend bits on.
 convert -seed 7 -size 1500x1000 plasma:fractal -resize '6000x4000!' \
@@ -21,17 +17,6 @@ cjpeg -quality 90 -outfile "$tmp/baseline.jpg" "$tmp/source.ppm"
 cjpeg -quality 90 -progressive -outfile "$tmp/progressive.jpg" "$tmp/source.ppm"
 cjpeg -quality 90 -grayscale -outfile "$tmp/grey.jpg" "$tmp/source.ppm"
 rm "$tmp/source.ppm"
-
-# One run of a command: wall time in microseconds and peak RSS in KiB.
-run_once() {
-    local start end
-    start=$(date +%s%N)
-    /usr/bin/time -f %M -o "$tmp/rss" "$@" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    echo "$(( (end - start) / 1000 )) $(tail -1 "$tmp/rss")"
-}
-
-median() { sort -n | sed -n "$(( runs / 2 + 1 ))p"; }
 
 printf '%-12s %9s %10s %9s %10s %7s %9s\n' file "ours s" "ours MiB" "djpeg s" "djpeg MiB" ratio "MiB diff"
 for name in baseline progressive grey; do

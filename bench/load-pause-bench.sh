@@ -10,12 +10,8 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-3}
 pause="$build/bench/imgpicker-loadpause"
-for tool in "$pause" djpeg cjpeg convert perl; do
-    command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
-done
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/measure.sh"
+require_tools "$pause" djpeg cjpeg convert perl
 
 convert -seed 7 -size 1500x1000 plasma:fractal -resize '6000x4000!' \
     -attenuate 0.4 +noise Gaussian "$tmp/source.ppm"
