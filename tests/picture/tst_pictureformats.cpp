@@ -14,16 +14,6 @@ namespace {
 
 const QString kColordProfiles = QStringLiteral("/usr/share/color/icc/colord/");
 
-QString Loaded(const QString &path)
-{
-    try {
-        LoadPictureFile(path);
-    } catch (const EImgError &error) {
-        return error.message();
-    }
-    return QStringLiteral("(loaded)");
-}
-
 } // namespace
 
 class TestPictureFormats : public QObject {
@@ -205,7 +195,7 @@ void TestPictureFormats::unreadableFilesNameTheFile()
 {
     QFETCH(QString, file);
     QFETCH(QString, message);
-    QCOMPARE(Loaded(path(file)), message);
+    QCOMPARE(LoadMessage(path(file)), message);
 }
 
 void TestPictureFormats::hugeClaimsRefused_data()
@@ -218,7 +208,7 @@ void TestPictureFormats::hugeClaimsRefused_data()
 void TestPictureFormats::hugeClaimsRefused()
 {
     QFETCH(QString, file);
-    QCOMPARE(Loaded(path(file)), QStringLiteral("Zu wenig Arbeitsspeicher"));
+    QCOMPARE(LoadMessage(path(file)), QStringLiteral("Zu wenig Arbeitsspeicher"));
 }
 
 void TestPictureFormats::routeFollowsContent_data()

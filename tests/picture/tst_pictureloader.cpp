@@ -2,6 +2,7 @@
 #include "picture/pictureloader.h"
 #include "platform/error.h"
 #include "support/files.h"
+#include "support/picturecompare.h"
 
 #include <QFile>
 #include <QProcess>
@@ -60,16 +61,6 @@ QByteArray WithRepeatedLastScan(const QByteArray &jpeg, int copies)
     const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
     const QByteArray scan = jpeg.mid(lastScan, jpeg.size() - 2 - lastScan);
     return jpeg.left(jpeg.size() - 2) + scan.repeated(copies) + QByteArray("\xFF\xD9", 2);
-}
-
-QString Message(const QString &path)
-{
-    try {
-        LoadPictureFile(path);
-    } catch (const EImgError &error) {
-        return error.message();
-    }
-    return QStringLiteral("(loaded)");
 }
 
 } // namespace
@@ -265,7 +256,7 @@ void TestPictureLoader::failures()
     if (file.startsWith(QLatin1String("huge")) && file.endsWith(QLatin1String(".jpg")) &&
         JpegDecodeMemory(ReadBytes(path(file))) <= PictureMemoryLimit())
         QSKIP("this machine has memory enough for the claimed picture");
-    QCOMPARE(Message(path(file)), message);
+    QCOMPARE(LoadMessage(path(file)), message);
 }
 
 void TestPictureLoader::memoryEstimate_data()

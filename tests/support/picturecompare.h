@@ -9,6 +9,17 @@
 #include <algorithm>
 #include <cstdlib>
 
+// The text "Grafik laden" would show for the file, or "(loaded)".
+inline QString LoadMessage(const QString &path)
+{
+    try {
+        LoadPictureFile(path);
+    } catch (const EImgError &error) {
+        return error.message();
+    }
+    return QStringLiteral("(loaded)");
+}
+
 // The picture, or a null one with the failure logged, so one bad row does not end the run.
 inline QImage LoadOrNull(const QString &path)
 {
