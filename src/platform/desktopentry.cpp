@@ -135,6 +135,10 @@ QStringList ExpandFieldCodes(const QStringList &words, const QString &file, cons
                 break; // retired and unknown codes stand for nothing
             }
         }
+        // A word made only of codes that stand for nothing is no argument at all; an
+        // empty word the entry wrote itself ("") is one.
+        if (expanded.isEmpty() && !word.isEmpty())
+            continue;
         out << expanded;
     }
     if (!fileGiven)

@@ -22,7 +22,8 @@ std::optional<QStringList> SplitExecLine(const QString &exec);
 
 // Fills in the field codes of the split Exec words for one file: %f and %F give the
 // path, %u and %U its file URL, %i the icon, %c the name, %k the entry's own path, %%
-// a percent sign; the codes the format has retired vanish. An entry that asks for no
+// a percent sign; the codes the format has retired and unknown ones vanish, and a
+// word left empty by them is dropped. An entry that asks for no
 // file gets it after its last word.
 QStringList ExpandFieldCodes(const QStringList &words, const QString &file, const QString &icon,
                              const QString &name, const QString &entryPath);
