@@ -5,6 +5,7 @@
 #include "platform/error.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -62,6 +63,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: imgpicker-decode FILE OUT|-\n");
         return 2;
     }
+    // Loading runs as in the program, which has its application object: SVG text and
+    // other font work need one. Without a display the tool still runs, off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     QImage image;
     try {
         image = LoadPictureFile(QString::fromLocal8Bit(argv[1]));
