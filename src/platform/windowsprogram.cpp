@@ -2,10 +2,20 @@
 
 #include "platform/error.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
+
+namespace {
+
+// Long enough for winepath to set up a new Wine folder on a slow machine.
+constexpr int kWinepathWaitMs = 120000;
+
+} // namespace
 
 bool IsWindowsProgram(const QString &path)
 {
@@ -30,12 +40,38 @@ bool StartWindowsProgram(const QString &program, const QString &file)
             QStringLiteral("%1 ist ein Windows-Programm. Um es zu starten, wird Wine benötigt; "
                            "unter Debian installiert es „sudo apt-get install wine“.")
                 .arg(program));
-    // winepath may have to set up the Wine folder first, which takes long; a detached
-    // shell does the conversion so the window never waits for it. The paths reach the
-    // shell as its positional parameters and are never part of the script's text.
-    const QString script =
-        QStringLiteral("windows=$(\"$2\" -w \"$4\") && exec \"$1\" \"$3\" \"$windows\"");
-    return QProcess::startDetached(
-        QStringLiteral("/bin/sh"),
-        {QStringLiteral("-c"), script, QStringLiteral("imgpicker"), wine, winepath, program, file});
+    // winepath answers first, so a path it cannot convert is reported instead of wine
+    // being started with nothing. Its first run sets up the Wine folder, which takes
+    // long: the pointer shows that the program is busy meanwhile.
+    QProcess convert;
+    convert.setProgram(winepath);
+    convert.setArguments({QStringLiteral("-w"), file});
+    convert.setStandardInputFile(QProcess::nullDevice());
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    convert.start();
+    const bool finished = convert.waitForStarted() && convert.waitForFinished(kWinepathWaitMs);
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::restoreOverrideCursor();
+    if (!finished) {
+        convert.kill();
+        convert.waitForFinished();
+        throw EImgError(QStringLiteral("winepath hat den Pfad %1 nicht rechtzeitig in einen "
+                                       "Windows-Pfad umgerechnet; %2 wurde nicht gestartet.")
+                            .arg(file, program));
+    }
+    const QString windows = QString::fromLocal8Bit(convert.readAllStandardOutput())
+                                .section(QLatin1Char('\n'), 0, 0)
+                                .remove(QLatin1Char('\r'));
+    if (convert.exitStatus() != QProcess::NormalExit || convert.exitCode() != 0 ||
+        windows.isEmpty()) {
+        const QString said =
+            QString::fromLocal8Bit(convert.readAllStandardError()).trimmed().section('\n', 0, 0);
+        throw EImgError(QStringLiteral("winepath konnte den Pfad %1 nicht in einen Windows-Pfad "
+                                       "umrechnen%2; %3 wurde nicht gestartet.")
+                            .arg(file,
+                                 said.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(said),
+                                 program));
+    }
+    return QProcess::startDetached(wine, {program, windows});
 }

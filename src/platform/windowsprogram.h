@@ -9,5 +9,6 @@ bool IsWindowsProgram(const QString &path);
 
 // Starts the Windows program under wine with the file as its one argument, the file's
 // path given as Windows sees it. Throws EImgError with a German message when wine is
-// not installed; returns whether the start was made.
+// not installed or winepath cannot convert the path (then wine is not started);
+// returns whether the start was made.
 bool StartWindowsProgram(const QString &program, const QString &file);

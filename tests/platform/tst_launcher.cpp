@@ -21,6 +21,8 @@ private slots:
     void refusedWithThePath();
     void windowsProgramByHeader_data();
     void windowsProgramByHeader();
+    void wineStartsOnlyAfterWinepath_data();
+    void wineStartsOnlyAfterWinepath();
 };
 
 namespace {
@@ -258,6 +260,62 @@ void TestLauncher::windowsProgramByHeader()
                      error.message().contains(path),
                  qPrintable(error.message()));
     }
+}
+
+void TestLauncher::wineStartsOnlyAfterWinepath_data()
+{
+    QTest::addColumn<QByteArray>("winepathBody");
+    QTest::addColumn<QString>("windowsPath"); // empty: wine must not run
+
+    QTest::newRow("converted") << QByteArray("printf 'Z:\\\\tmp\\\\f.tno\\n'")
+                               << QStringLiteral("Z:\\tmp\\f.tno");
+    QTest::newRow("winepath fails") << QByteArray("echo 'kein Wine-Ordner' >&2; exit 1")
+                                    << QString();
+    QTest::newRow("winepath says nothing") << QByteArray("exit 0") << QString();
+}
+
+// wine runs with the converted path, and only when winepath gave one; otherwise the
+// user is told instead of a start being reported that never happens.
+void TestLauncher::wineStartsOnlyAfterWinepath()
+{
+    QFETCH(QByteArray, winepathBody);
+    QFETCH(QString, windowsPath);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("tintora.exe"));
+    WriteFile(program, PeHeader());
+    const QString record = dir.filePath(QStringLiteral("wine.txt"));
+    QVERIFY(WriteRecorder(dir.filePath(QStringLiteral("wine")), record, dir.path()));
+    const QString winepath = dir.filePath(QStringLiteral("winepath"));
+    WriteFile(winepath, "#!/bin/sh\n" + winepathBody + "\n");
+    QVERIFY(QFile::setPermissions(winepath, QFile::ReadOwner | QFile::ExeOwner));
+
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()) + ":/usr/bin:/bin");
+    QString message;
+    bool started = false;
+    try {
+        started = StartProgram(program, dir.filePath(QStringLiteral("farbschema.tno")));
+    } catch (const EImgError &error) {
+        message = error.message();
+    }
+    qputenv("PATH", oldPath);
+
+    if (windowsPath.isEmpty()) {
+        QVERIFY2(message.contains(QStringLiteral("winepath")) && message.contains(program),
+                 qPrintable(message));
+        QVERIFY(!started);
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(record));
+        return;
+    }
+    QVERIFY2(message.isEmpty(), qPrintable(message));
+    QVERIFY(started);
+    QTRY_VERIFY(QFile::exists(record));
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), "2\n" + program + "\n" + windowsPath + "\n");
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)
