@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -35,6 +36,13 @@ QString SystemReason(int error)
         return QStringLiteral("Der Pfad ist ein Ordner");
     case EIO:
         return QStringLiteral("Ein Ein- oder Ausgabefehler ist aufgetreten");
+    case ENOTDIR:
+        return QStringLiteral("Ein Teil des Pfades ist kein Ordner");
+    case ENAMETOOLONG:
+        return QStringLiteral("Der Pfad ist zu lang");
+    case ETXTBSY:
+    case EBUSY:
+        return QStringLiteral("Die Datei wird gerade von einem anderen Programm benutzt");
     case ENXIO: // a socket, or a device with nothing behind it
     case ENODEV:
         return QStringLiteral("Der Pfad ist keine gewöhnliche Datei");
@@ -60,6 +68,9 @@ QString KindReason(mode_t mode)
 const QString kLinkInSharedFolder =
     QStringLiteral("Die Datei ist eine symbolische Verknüpfung in einem Ordner, den auch andere "
                    "Benutzer ändern können");
+
+const QString kNoNewFiles =
+    QStringLiteral("In diesem Ordner können keine Dateien angelegt werden");
 
 // Empty when a file found in a shared folder may be used.
 QString SharedFolderReason(const struct stat &info)
@@ -220,6 +231,30 @@ QString RewriteInPlace(const Folder &folder, const struct stat &old, const FileP
     return {};
 }
 
+// Whether the file carries extended attributes (an access list among them) that a
+// new file would not get. Those of the security namespace are given to every new
+// file by the system's own policy.
+bool HasOwnAttributes(const Folder &folder)
+{
+    Descriptor fd(::openat(folder.fd.get(), folder.name.constData(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return false;
+    const ssize_t size = ::flistxattr(fd.get(), nullptr, 0);
+    if (size <= 0)
+        return false;
+    QByteArray names(size, Qt::Uninitialized);
+    const ssize_t got = ::flistxattr(fd.get(), names.data(), size_t(names.size()));
+    if (got <= 0)
+        return got < 0 && errno == ERANGE; // grown meanwhile: there are some
+    names.truncate(got);
+    for (const QByteArray &name : names.split('\0')) {
+        if (!name.isEmpty() && !name.startsWith("security."))
+            return true;
+    }
+    return false;
+}
+
 QString TemporaryName(const QByteArray &name)
 {
     return QFile::decodeName(name) + QLatin1Char('.') +
@@ -244,6 +279,14 @@ QString ReplaceIn(const Folder &folder, const struct stat *old, const FilePieces
             return RewriteInPlace(folder, *old, content);
         if (error == EACCES || error == EPERM)
             return QStringLiteral("Der Ordner kann nicht beschrieben werden");
+        // The folder was opened a moment ago, so this is a file system that makes no
+        // files by name (/proc), not a missing file.
+        if (error == ENOENT) {
+            struct stat self {};
+            return ::fstat(folder.fd.get(), &self) == 0 && self.st_nlink == 0
+                       ? QStringLiteral("Der Ordner ist nicht mehr vorhanden")
+                       : kNoNewFiles;
+        }
         return SystemReason(error);
     }
 
@@ -423,6 +466,14 @@ QString ReplaceFileContents(const QString &path, const FilePieces &content)
             if (!reason.isEmpty())
                 return reason;
         }
+        // Marked read-only by its owner: refused for everyone, root too, whom the mode
+        // would not stop.
+        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return QStringLiteral("Die Datei ist schreibgeschützt");
+        // A new file would be a new inode: another name of the file would keep the old
+        // content, and attributes or an access list on it would be gone.
+        if (old.st_nlink > 1 || HasOwnAttributes(folder))
+            return RewriteInPlace(folder, old, content);
         return ReplaceIn(folder, &old, content);
     }
 }

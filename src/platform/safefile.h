@@ -35,9 +35,11 @@ bool ReadAndClose(int descriptor, QByteArray *content, QString *reason);
 // Replaces the file's whole content, complete or not at all: the new content goes
 // into a temporary file beside it that is renamed over the old one. Where the
 // folder cannot be written but the file can, the file is rewritten in place after
-// its space has been reserved. A symbolic link is followed in a folder only we can
-// change and refused in a shared one, as are files of other users there. Keeps the
-// old file's permissions. Returns an empty string on success, else the reason in
+// its space has been reserved; so is a file with a second name (hard link) or with
+// extended attributes or an access list, which a new file would not keep. A file
+// without any write permission bit is refused as read-only, also for root. A symbolic
+// link is followed in a folder only we can change and refused in a shared one, as are
+// files of other users there. Keeps the old file's permissions. Returns an empty string on success, else the reason in
 // German for the error box.
 QString ReplaceFileContents(const QString &path, const QByteArray &content);
 

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 class TestSafeFile : public QObject {
@@ -26,6 +27,12 @@ private slots:
     void newFileInMissingFolder();
     void folderWeMayNotWrite_data();
     void folderWeMayNotWrite();
+    void readOnlyFileRefused_data();
+    void readOnlyFileRefused();
+    void sameFileRewritten_data();
+    void sameFileRewritten();
+    void reasonIsTheCause_data();
+    void reasonIsTheCause();
 
 private:
     QTemporaryDir dir_;
@@ -203,6 +210,93 @@ void TestSafeFile::folderWeMayNotWrite()
     QCOMPARE(answer, reason);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              exists ? QStringList{QStringLiteral("schema.tno")} : QStringList());
+}
+
+void TestSafeFile::readOnlyFileRefused_data()
+{
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("read for all") << 0444u;
+    QTest::newRow("read for the owner") << 0400u;
+    QTest::newRow("no bits at all") << 0000u;
+}
+
+// A file its owner marked read-only stays as it is, also for root, whom the mode
+// would not stop.
+void TestSafeFile::readOnlyFileRefused()
+{
+    QFETCH(uint, mode);
+    const QString path = dir_.filePath(QStringLiteral("nurlesen.tno"));
+    WriteBytes(path, "alt");
+    const QByteArray native = QFile::encodeName(path);
+    QVERIFY(::chmod(native.constData(), mode) == 0);
+    QCOMPARE(ReplaceFileContents(path, "neu"), QStringLiteral("Die Datei ist schreibgeschützt"));
+    QVERIFY(::chmod(native.constData(), 0600) == 0);
+    QCOMPARE(ReadBytes(path), QByteArray("alt"));
+    QVERIFY(::unlink(native.constData()) == 0);
+}
+
+void TestSafeFile::sameFileRewritten_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("second name") << "hard link";
+    QTest::newRow("user attribute") << "attribute";
+}
+
+// A file with another name or with attributes stays the same file: the other name sees
+// the new content and the attributes are still there.
+void TestSafeFile::sameFileRewritten()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("schema.tno"));
+    const QString other = dir.filePath(QStringLiteral("zweiter-name.tno"));
+    WriteBytes(path, "alter Inhalt");
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == QLatin1String("hard link")) {
+        QVERIFY(::link(native.constData(), QFile::encodeName(other).constData()) == 0);
+    } else if (::setxattr(native.constData(), "user.farbe", "rot", 3, 0) != 0) {
+        QSKIP("the file system keeps no user attributes");
+    }
+    struct stat before {};
+    QVERIFY(::stat(native.constData(), &before) == 0);
+
+    QCOMPARE(ReplaceFileContents(path, "neu"), QString());
+    struct stat after {};
+    QVERIFY(::stat(native.constData(), &after) == 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(ReadBytes(path), QByteArray("neu"));
+    if (kind == QLatin1String("hard link")) {
+        QCOMPARE(ReadBytes(other), QByteArray("neu"));
+    } else {
+        char value[8] = {};
+        QCOMPARE(::getxattr(native.constData(), "user.farbe", value, sizeof value), ssize_t(3));
+        QCOMPARE(QByteArray(value), QByteArray("rot"));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+             kind == QLatin1String("hard link") ? 2 : 1);
+}
+
+void TestSafeFile::reasonIsTheCause_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("file system without new files")
+        << "/proc/nix.tno" << "In diesem Ordner können keine Dateien angelegt werden";
+    QTest::newRow("name too long") << "%1/" + QString(300, QLatin1Char('n'))
+                                   << "Der Pfad ist zu lang";
+}
+
+// The reason sentence names what really went wrong, never a missing file for a file
+// that was to be created.
+void TestSafeFile::reasonIsTheCause()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    if (path.contains(QLatin1String("%1")))
+        path = path.arg(dir_.path());
+    if (path.startsWith(QLatin1String("/proc/")) && !QFile::exists(QStringLiteral("/proc/self")))
+        QSKIP("no /proc");
+    QCOMPARE(ReplaceFileContents(path, "neu"), reason);
 }
 
 QTEST_GUILESS_MAIN(TestSafeFile)
