@@ -8,7 +8,14 @@
 // the palette goes into a private folder of ours inside it instead (mode 0700,
 // checked through its descriptor), so no other user can swap a link in; a shared
 // folder that does not protect that private folder from being renamed is refused.
+// A folder below one that another user could change is not used either: then the
+// user's private runtime folder is, or, without one, it is refused. The folder is
+// always given as an absolute path.
 QString TempPaletteFolder();
+
+// Removes the private folder made for this run, if one was, with the palette in it.
+// Runs at exit by itself.
+void RemoveTempPaletteFolder();
 
 // The full path of the handed-over palette in TempPaletteFolder().
 QString TempPalettePath();

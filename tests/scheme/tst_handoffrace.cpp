@@ -30,6 +30,20 @@ while :; do
 done
 )";
 
+// Owns the folder above ours: renames ours away, puts an open one of its own in its
+// place for a moment, takes what arrived there and puts ours back.
+const char *const kSwap = R"(#!/bin/sh
+above=$1 loot=$2
+cd "$above" || exit 1
+while :; do
+    mv temp echt 2>/dev/null || continue
+    mkdir temp && chmod 777 temp
+    cat temp/farbschema.tno >>"$loot" 2>/dev/null
+    rm -rf temp
+    mv echt temp
+done
+)";
+
 mode_t LinkModeOf(const QString &path)
 {
     struct stat info {};
@@ -43,6 +57,7 @@ class HandoffRaceTest : public QObject {
 private slots:
     void secondUserCannotRedirectThePalette_data();
     void secondUserCannotRedirectThePalette();
+    void secondUserCannotSwapOurFolder();
 };
 
 void HandoffRaceTest::secondUserCannotRedirectThePalette_data()
@@ -127,6 +142,53 @@ void HandoffRaceTest::secondUserCannotRedirectThePalette()
     }
     QVERIFY(S_ISREG(LinkModeOf(f.starts.back().argument)));
     QVERIFY(ReadBytes(f.starts.back().argument).startsWith("[Palette]\r\nFarbe1="));
+}
+
+// "temp" names a folder of ours below a folder of another user, who swaps ours for an
+// open one again and again: no palette may land in theirs.
+void HandoffRaceTest::secondUserCannotSwapOurFolder()
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        QSKIP("needs root and setpriv to run a second user");
+
+    FormFixture f;
+    const auto path = [&](const char *name) { return f.dir.filePath(QString::fromUtf8(name)); };
+    QVERIFY(::chmod(QFile::encodeName(f.dir.path()).constData(), 0755) == 0);
+    QVERIFY(QDir().mkpath(path("fremd/temp")));
+    QVERIFY(::chmod(QFile::encodeName(path("fremd/temp")).constData(), 0700) == 0);
+    QVERIFY(::chown(QFile::encodeName(path("fremd")).constData(), 65534, 65534) == 0);
+    QVERIFY(QDir().mkpath(path("laufzeit")));
+    QVERIFY(::chmod(QFile::encodeName(path("laufzeit")).constData(), 0700) == 0);
+    QVERIFY(QDir().mkpath(path("beute")));
+    QVERIFY(::chown(QFile::encodeName(path("beute")).constData(), 65534, 65534) == 0);
+    WriteBytes(path("tausch.sh"), kSwap);
+
+    QProcess attacker;
+    attacker.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                             QStringLiteral("--clear-groups"), QStringLiteral("/bin/sh"),
+                             path("tausch.sh"), path("fremd"), path("beute/alles")});
+    QVERIFY(attacker.waitForStarted());
+
+    const QByteArray oldTemp = qgetenv("temp");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("temp", QFile::encodeName(path("fremd/temp")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(path("laufzeit")));
+    TForm1 &form = f.Create();
+    GrafikGeladen = true;
+    TintoraPfad = QStringLiteral("/opt/tintora/tintora");
+    for (int i = 0; i < kHandOffs * 2; ++i)
+        form.ToolButton5->click();
+    qputenv("temp", oldTemp);
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    attacker.kill();
+    attacker.waitForFinished();
+
+    QVERIFY(!ReadBytes(path("beute/alles")).contains("Farbe1"));
+    QCOMPARE(f.dialogs.errors, QStringList());
+    QCOMPARE(f.starts.size(), size_t(kHandOffs * 2));
+    for (const FormFixture::Start &start : f.starts)
+        QCOMPARE(start.argument, path("laufzeit/farbschema.tno"));
 }
 
 QTEST_MAIN(HandoffRaceTest)

@@ -80,6 +80,10 @@ private slots:
     void plantedLinkNotFollowed();
     void foreignFileRefused();
     void safePathsAccepted();
+    void relativeTempMadeAbsolute();
+    void runFolderMadeOnceAndRemoved();
+    void folderBelowAnotherUsersFolder_data();
+    void folderBelowAnotherUsersFolder();
 
 private:
     QString SharedFolder() const;
@@ -299,6 +303,65 @@ void TestTempFolder::safePathsAccepted()
     CheckSafeToReplace(missing);
     WriteBytes(missing, "mine");
     CheckSafeToReplace(missing);
+}
+
+// The editor runs in a folder of its own: a relative name would point elsewhere there.
+void TestTempFolder::relativeTempMadeAbsolute()
+{
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    qputenv("temp", "-x");
+    const QString palette = TempPalettePath();
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(palette, dir_->filePath(QStringLiteral("-x/farbschema.tno")));
+}
+
+// With the usual name held by someone else, every hand-off of a run uses the same
+// fresh folder, and it is gone again after the run.
+void TestTempFolder::runFolderMadeOnceAndRemoved()
+{
+    WriteBytes(OwnFolderPath(), "besetzt");
+    const QString folder = TempPaletteFolder();
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(TempPaletteFolder(), folder);
+    const QString pattern = QStringLiteral("imgpicker-%1-*").arg(::geteuid());
+    QCOMPARE(QDir(SharedFolder()).entryList({pattern}, QDir::Dirs).size(), 1);
+    WriteBytes(QDir(folder).filePath(QStringLiteral("farbschema.tno")), "[Palette]\r\n");
+
+    RemoveTempPaletteFolder();
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(ReadBytes(OwnFolderPath()), QByteArray("besetzt"));
+}
+
+void TestTempFolder::folderBelowAnotherUsersFolder_data()
+{
+    QTest::addColumn<bool>("runtimeFolder");
+    QTest::newRow("runtime folder taken instead") << true;
+    QTest::newRow("refused without one") << false;
+}
+
+// The other user may rename our folder away and put an open one in its place at any
+// moment, so no name below theirs is trusted however our folder itself looks.
+void TestTempFolder::folderBelowAnotherUsersFolder()
+{
+    QFETCH(bool, runtimeFolder);
+    if (::geteuid() != 0)
+        QSKIP("needs root to give a folder away");
+    const QString theirs = dir_->filePath(QStringLiteral("fremd"));
+    const QString ours = theirs + QStringLiteral("/temp");
+    QVERIFY(QDir().mkpath(ours));
+    QVERIFY(::chmod(QFile::encodeName(ours).constData(), 0700) == 0);
+    QVERIFY(::chown(QFile::encodeName(theirs).constData(), 65534, 65534) == 0);
+    qputenv("temp", QFile::encodeName(ours));
+    const QString runtime = dir_->filePath(QStringLiteral("run"));
+    if (runtimeFolder) {
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        QCOMPARE(TempPaletteFolder(), runtime);
+        return;
+    }
+    QVERIFY_THROWS_EXCEPTION(EImgError, TempPaletteFolder());
 }
 
 QTEST_GUILESS_MAIN(TestTempFolder)
