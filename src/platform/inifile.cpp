@@ -4,8 +4,6 @@
 #include "platform/initext.h"
 #include "platform/safefile.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <cerrno>
 
@@ -68,12 +66,100 @@ QByteArray BreakBeforeAppending(int last)
     return last == '\r' ? QByteArray("\n") : kNewLine;
 }
 
-QString Utf16Text(QByteArrayView bytes, QStringConverter::Encoding encoding)
+char16_t Utf16Unit(const char *at, bool little)
 {
-    // The mark itself is gone already; a second one is text and stays.
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless |
-                                         QStringConverter::Flag::ConvertInitialBom);
-    return decoder(bytes);
+    const auto lo = static_cast<unsigned char>(at[little ? 0 : 1]);
+    const auto hi = static_cast<unsigned char>(at[little ? 1 : 0]);
+    return char16_t(lo | (hi << 8));
+}
+
+void AppendUtf8(QByteArray &out, char32_t code)
+{
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+// UTF-16 as UTF-8 for the line grammar, losslessly: a surrogate without its partner
+// gets the three bytes its code would have, so writing back gives the same unit. A
+// byte-order mark after the first is text and stays.
+QByteArray Utf16AsUtf8(QByteArrayView bytes, bool little)
+{
+    QByteArray out;
+    out.reserve(bytes.size() * 3 / 2);
+    const qsizetype units = bytes.size() / 2;
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t unit = Utf16Unit(bytes.data() + 2 * i, little);
+        if (QChar::isHighSurrogate(unit) && i + 1 < units) {
+            const char16_t next = Utf16Unit(bytes.data() + 2 * (i + 1), little);
+            if (QChar::isLowSurrogate(next)) {
+                AppendUtf8(out, QChar::surrogateToUcs4(unit, next));
+                ++i;
+                continue;
+            }
+        }
+        AppendUtf8(out, unit);
+    }
+    return out;
+}
+
+void AppendUnit(QByteArray &out, char16_t unit, bool little)
+{
+    out += char(little ? unit & 0xFF : unit >> 8);
+    out += char(little ? unit >> 8 : unit & 0xFF);
+}
+
+// The reverse of Utf16AsUtf8. Only that and the program's own UTF-8 reach it, so a
+// byte that starts no sequence can only be damage; it becomes U+FFFD.
+QByteArray Utf8AsUtf16(QByteArrayView text, bool little)
+{
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    const auto *byte = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *end = byte + text.size();
+    while (byte < end) {
+        int more = 0;
+        char32_t code = *byte;
+        if (*byte >= 0xF0 && *byte < 0xF8) {
+            more = 3;
+            code = *byte & 0x07;
+        } else if (*byte >= 0xE0) {
+            more = *byte < 0xF0 ? 2 : 0;
+            code = *byte & 0x0F;
+        } else if (*byte >= 0xC0) {
+            more = 1;
+            code = *byte & 0x1F;
+        } else if (*byte >= 0x80) {
+            more = -1;
+        }
+        if (more < 0 || (more == 0 && *byte >= 0x80) || end - byte <= more) {
+            AppendUnit(out, 0xFFFD, little);
+            ++byte;
+            continue;
+        }
+        for (int i = 1; i <= more; ++i)
+            code = (code << 6) | (byte[i] & 0x3F);
+        byte += more + 1;
+        if (code >= 0x10000) {
+            AppendUnit(out, QChar::highSurrogate(code), little);
+            AppendUnit(out, QChar::lowSurrogate(code), little);
+        } else {
+            AppendUnit(out, char16_t(code), little);
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -97,12 +183,14 @@ TIniFile::TIniFile(const QString &fileName) : fileName_(fileName)
     if (bytes.startsWith(kUtf8Mark)) {
         encoding_ = Encoding::Utf8WithMark;
         content_ = bytes.sliced(kUtf8Mark.size());
-    } else if (bytes.startsWith(kUtf16LeMark)) {
-        encoding_ = Encoding::Utf16LittleEndian;
-        content_ = Utf16Text(QByteArrayView(bytes).sliced(2), QStringConverter::Utf16LE).toUtf8();
-    } else if (bytes.startsWith(kUtf16BeMark)) {
-        encoding_ = Encoding::Utf16BigEndian;
-        content_ = Utf16Text(QByteArrayView(bytes).sliced(2), QStringConverter::Utf16BE).toUtf8();
+    } else if (bytes.startsWith(kUtf16LeMark) || bytes.startsWith(kUtf16BeMark)) {
+        const bool little = bytes.startsWith(kUtf16LeMark);
+        encoding_ = little ? Encoding::Utf16LittleEndian : Encoding::Utf16BigEndian;
+        const QByteArrayView units = QByteArrayView(bytes).sliced(2);
+        content_ = Utf16AsUtf8(units, little);
+        // Half a unit at the end belongs to no line; it is kept for the end of the file.
+        if (units.size() % 2 != 0)
+            oddLastByte_ = units.last(1).toByteArray();
     } else {
         content_ = std::move(bytes);
     }
@@ -324,9 +412,7 @@ void TIniFile::UpdateFile()
         QByteArray utf8;
         for (const QByteArrayView piece : rendering.pieces)
             utf8.append(piece);
-        QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        whole =
-            (little ? kUtf16LeMark : kUtf16BeMark) + QByteArray(encoder(QString::fromUtf8(utf8)));
+        whole = (little ? kUtf16LeMark : kUtf16BeMark) + Utf8AsUtf16(utf8, little) + oddLastByte_;
         pieces = FilePieces{QByteArrayView(whole)};
         break;
     }

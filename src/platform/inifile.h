@@ -43,9 +43,12 @@ private:
     qsizetype RenderSection(Rendering &out, qsizetype body, const PendingSection &section) const;
 
     QString fileName_;
-    // The file's text without byte-order mark; UTF-16 files are held as UTF-8.
+    // The file's text without byte-order mark; UTF-16 files are held as UTF-8, lone
+    // surrogates included, so that what is not changed is written back unit for unit.
     QByteArray content_;
     Encoding encoding_ = Encoding::Bytes;
+    // The odd last byte of a UTF-16 file, written back after everything else.
+    QByteArray oddLastByte_;
     // Why an existing file could not be read. Such a file is never written: its
     // unknown content would be lost.
     QString readFailure_;

@@ -276,6 +276,25 @@ void TestIniFile::update_data()
         << Utf16("[A]\r\nx=ü\r\n; Grüße\r\n", QStringConverter::Utf16BE) << "a"
         << "X"
         << "9" << Utf16("[A]\r\nx=9\r\n; Grüße\r\n", QStringConverter::Utf16BE);
+    // Units no decoder would accept and half a unit at the end are not ours to mend.
+    const QByteArray lone = QByteArray("\x00\xD8", 2);
+    const QByteArray odd = QByteArray("\x41", 1);
+    QTest::newRow("UTF-16 lone surrogate and odd byte kept")
+        << Utf16("[A]\r\nx=1\r\n[B]\r\ny=", QStringConverter::Utf16LE) + lone +
+               Utf16("z\r\n", QStringConverter::Utf16LE).sliced(2) + odd
+        << "A"
+        << "x"
+        << "2"
+        << Utf16("[A]\r\nx=2\r\n[B]\r\ny=", QStringConverter::Utf16LE) + lone +
+               Utf16("z\r\n", QStringConverter::Utf16LE).sliced(2) + odd;
+    QTest::newRow("UTF-16 BE low surrogate alone kept")
+        << Utf16("[A]\r\nn=", QStringConverter::Utf16BE) + QByteArray("\xDC\x00", 2) +
+               Utf16("\r\n", QStringConverter::Utf16BE).sliced(2)
+        << "A"
+        << "x"
+        << "3"
+        << Utf16("[A]\r\nn=", QStringConverter::Utf16BE) + QByteArray("\xDC\x00", 2) +
+               Utf16("\r\nx=3\r\n", QStringConverter::Utf16BE).sliced(2);
     QTest::newRow("lone CR lines updated in place") << QByteArray("[A]\rx=1\ry=2\r[B]\r") << "A"
                                                     << "x"
                                                     << "3" << QByteArray("[A]\rx=3\ry=2\r[B]\r");
