@@ -8,12 +8,17 @@
 
 namespace {
 
+// The box must fit on the screen however many lines a file gets wrong.
+constexpr qsizetype kListedSkipped = 10;
+
 QString SkippedMessage(const QString &path, SchemeFileKind kind, const QList<int> &skipped)
 {
     QStringList numbers;
-    for (const int n : skipped)
-        numbers << QString::number(n);
-    const QString list = numbers.join(QStringLiteral(", "));
+    for (qsizetype i = 0; i < skipped.size() && i < kListedSkipped; ++i)
+        numbers << QString::number(skipped[i]);
+    QString list = numbers.join(QStringLiteral(", "));
+    if (skipped.size() > kListedSkipped)
+        list += QStringLiteral(" … und %1 weitere").arg(skipped.size() - kListedSkipped);
     if (kind == SchemeFileKind::Palette)
         return QStringLiteral("In %1 steht für diese Plätze keine gültige Farbe; sie bleiben "
                               "leer: %2")

@@ -2,16 +2,19 @@
 
 #include "platform/error.h"
 #include "platform/inifile.h"
+#include "platform/initext.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <limits>
 
 namespace {
 
-// A scheme is a few hundred bytes; anything far larger is some other file.
-constexpr qint64 MaxSchemeFileSize = qint64(1) << 20;
+// A scheme is a few hundred bytes, but other programs keep more in the same file;
+// past this a file is surely no scheme, and reading it would only take time.
+constexpr qint64 MaxSchemeFileSize = qint64(16) << 20;
 
 // Outside 0 ... 0xFFFFFF, so a missing or unreadable value is never taken for a colour.
 constexpr qint32 NoColour = -1;
@@ -41,7 +44,9 @@ void OpenSchemeFile(QFile &file, const QString &path)
     if (!info.isFile())
         ThrowCannotOpen(path, QStringLiteral("Der Pfad ist keine gewöhnliche Datei"));
     if (info.size() > MaxSchemeFileSize)
-        ThrowNoScheme(path);
+        ThrowCannotOpen(path, QStringLiteral("Ein Farbschema wird nur aus Dateien bis %1 MB "
+                                             "gelesen")
+                                  .arg(MaxSchemeFileSize >> 20));
     if (!file.open(QIODevice::ReadOnly)) {
         if (file.error() == QFileDevice::PermissionsError)
             ThrowCannotOpen(path, QStringLiteral("Zugriff verweigert"));
@@ -129,36 +134,96 @@ OpenedScheme ReadPaletteScheme(const QString &path)
     return scheme;
 }
 
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+// Up to three decimal digits at text[*at], then at least one blank or the end.
+// Returns -1 when there are none or more than three.
+int ColourNumber(QByteArrayView text, qsizetype *at, bool last)
+{
+    qsizetype i = *at;
+    int value = 0;
+    while (i < text.size() && i - *at < 4 && text[i] >= '0' && text[i] <= '9')
+        value = value * 10 + (text[i++] - '0');
+    const qsizetype digits = i - *at;
+    if (digits == 0 || digits > 3)
+        return -1;
+    if (i < text.size() && !IsBlank(text[i]))
+        return -1;
+    if (!last && i == text.size())
+        return -1;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    *at = i;
+    return value;
+}
+
+// "R G B" and, after a blank, anything (the colour's name); blanks trimmed.
+std::optional<TColor> ColourLine(QByteArrayView line)
+{
+    qsizetype at = 0;
+    const int r = ColourNumber(line, &at, false);
+    const int g = r < 0 ? -1 : ColourNumber(line, &at, false);
+    const int b = g < 0 ? -1 : ColourNumber(line, &at, true);
+    if (b < 0 || r > 255 || g > 255 || b > 255)
+        return std::nullopt;
+    return RGBToColor(r, g, b);
+}
+
+QByteArrayView Trimmed(QByteArrayView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+// The text of a palette as UTF-8 or 8-bit bytes, as the INI layer reads its files:
+// a UTF-8 byte-order mark dropped, UTF-16 with its mark decoded.
+QByteArray PaletteText(QByteArray content)
+{
+    if (content.startsWith("\xEF\xBB\xBF"))
+        return content.sliced(3);
+    const bool little = content.startsWith("\xFF\xFE");
+    if (little || content.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return QString(decoder(QByteArrayView(content).sliced(2))).toUtf8();
+    }
+    return content;
+}
+
+} // namespace
+
 OpenedScheme ReadGimpPaletteScheme(const QString &path)
 {
     QFile file(path);
     OpenSchemeFile(file, path);
-    QByteArray content = file.readAll();
-    // Some editors put a byte order mark before the header.
-    if (content.startsWith("\xEF\xBB\xBF"))
-        content.remove(0, 3);
-    const QList<QByteArray> lines = content.split('\n');
-    if (lines.first().trimmed() != "GIMP Palette")
+    const QByteArray content = PaletteText(file.readAll());
+    const QByteArrayView text(content);
+    // LF, CR LF and a lone CR each end a line, as in the INI files.
+    IniLine line = LineAt(text, 0);
+    if (Trimmed(text.sliced(line.begin, line.textEnd - line.begin)) != "GIMP Palette")
         ThrowNoScheme(path);
 
-    static const QRegularExpression colourLine(
-        QStringLiteral("^(\\d{1,3})\\s+(\\d{1,3})\\s+(\\d{1,3})(\\s.*)?$"));
     OpenedScheme scheme;
     int filled = 0;
-    for (qsizetype i = 1; i < lines.size() && filled < 16; ++i) {
-        const QString line = QString::fromUtf8(lines[i]).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) ||
-            line.startsWith(QLatin1String("Name:")) || line.startsWith(QLatin1String("Columns:")))
+    for (int number = 2; line.end < text.size() && filled < 16; ++number) {
+        line = LineAt(text, line.end);
+        const QByteArrayView trimmed = Trimmed(text.sliced(line.begin, line.textEnd - line.begin));
+        if (trimmed.isEmpty() || trimmed.startsWith('#') || trimmed.startsWith("Name:") ||
+            trimmed.startsWith("Columns:"))
             continue;
-        const QRegularExpressionMatch m = colourLine.match(line);
-        const int r = m.captured(1).toInt();
-        const int g = m.captured(2).toInt();
-        const int b = m.captured(3).toInt();
-        if (!m.hasMatch() || r > 255 || g > 255 || b > 255) {
-            scheme.skipped.append(int(i + 1)); // as a person counts lines
-            continue;
-        }
-        scheme.colours[filled++] = RGBToColor(r, g, b);
+        if (const std::optional<TColor> colour = ColourLine(trimmed))
+            scheme.colours[filled++] = *colour;
+        else
+            scheme.skipped.append(number); // as a person counts lines
     }
     return scheme;
 }

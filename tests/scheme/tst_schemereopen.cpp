@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMimeData>
+#include <QStringEncoder>
 #include <QTest>
 #include <QToolButton>
 
@@ -125,6 +126,14 @@ void SchemeReopenTest::paletteFillsBoard_data()
         all[n] = n * 1000;
     }
     QTest::newRow("all filled: mark on slot 1") << full << all << 1 << QString();
+    // Other programs keep more in the same file; the palette at its top is still read.
+    QTest::newRow("palette at the top of a file over 1 MB")
+        << Palette({"Farbe1=255", "FarbeGes1=1"}) + QByteArray(2 << 20, ';') << Colours{{1, 255}}
+        << 2 << QString();
+    QTest::newRow("UTF-16 with lone CR line ends")
+        << QByteArray("\xFF\xFE") + QByteArray(QStringEncoder(QStringConverter::Utf16LE)(
+                                        QStringLiteral("[Palette]\rFarbe1=255\rFarbeGes1=1\r")))
+        << Colours{{1, 255}} << 2 << QString();
 }
 
 void SchemeReopenTest::paletteFillsBoard()
@@ -179,6 +188,22 @@ void SchemeReopenTest::gimpPaletteFillsBoard_data()
             first16[i] = i;
     }
     QTest::newRow("first 16 colours only") << many << first16 << QString();
+    QTest::newRow("lone CR line ends")
+        << QByteArray("GIMP Palette\rName: Alt\r255 0 0\tRot\r1 2 3\r")
+        << Colours{{1, 0x0000FF}, {2, 0x030201}} << QString();
+    QTest::newRow("UTF-16 with its mark")
+        << QByteArray("\xFE\xFF") + QByteArray(QStringEncoder(QStringConverter::Utf16BE)(
+                                        QStringLiteral("GIMP Palette\r\n10 20 30 Grün\r\n")))
+        << Colours{{1, 0x1E140A}} << QString();
+    // However many lines are wrong, the box lists ten and counts the rest.
+    QByteArray wrong = "GIMP Palette\n";
+    for (int i = 0; i < 20000; ++i)
+        wrong += "x y z\n";
+    wrong += "1 2 3\n";
+    QTest::newRow("many bad lines: ten listed")
+        << wrong << Colours{{1, 0x030201}}
+        << "In %1 sind diese Zeilen keine gültige Farbe und wurden übersprungen: 2, 3, 4, 5, 6, "
+           "7, 8, 9, 10, 11 … und 19990 weitere";
 }
 
 void SchemeReopenTest::gimpPaletteFillsBoard()
@@ -209,9 +234,9 @@ void SchemeReopenTest::unusableFileLeavesBoard_data()
                                      << "Datei %1 enthält kein Farbschema.";
     QTest::newRow("empty file") << "leer.tno" << QByteArray("")
                                 << "Datei %1 enthält kein Farbschema.";
-    QTest::newRow("too large") << "gross.tno"
-                               << Palette({"Farbe1=255", "FarbeGes1=1"}) + QByteArray(2 << 20, ';')
-                               << "Datei %1 enthält kein Farbschema.";
+    QTest::newRow("too large") << "gross.tno" << QByteArray("sparse")
+                               << "Datei %1 kann nicht geöffnet werden. Ein Farbschema wird nur "
+                                  "aus Dateien bis 16 MB gelesen.";
     QTest::newRow("gpl without its header")
         << "bild.gpl" << QByteArray("255 0 0\tRot\n") << "Datei %1 enthält kein Farbschema.";
     QTest::newRow("folder") << "ordner.tno" << QByteArray("/")
@@ -227,9 +252,13 @@ void SchemeReopenTest::unusableFileLeavesBoard()
     TForm1 &form = f.Create();
     Pick(form, 1, qRgb(1, 2, 3));
     const QString path = f.dir.filePath(name);
-    if (content == "/")
+    if (content == "/") {
         QVERIFY(QDir().mkdir(path));
-    else if (!content.isNull())
+    } else if (content == "sparse") {
+        // Past the size limit without writing it: a hole after the palette.
+        WriteBytes(path, Palette({"Farbe1=255", "FarbeGes1=1"}));
+        QVERIFY(QFile::resize(path, (qint64(16) << 20) + 1));
+    } else if (!content.isNull())
         WriteBytes(path, content);
     const BoardSnapshot before = CaptureBoard(form);
 
