@@ -7,6 +7,7 @@
 #include "platform/anchors.h"
 #include "platform/findcomponent.h"
 #include "platform/handlerguard.h"
+#include "platform/nativepath.h"
 #include "platform/outersize.h"
 #include "platform/scrollbox.h"
 #include "platform/toolbar.h"
@@ -250,7 +251,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent *event)
 
 void TForm1::dropEvent(QDropEvent *event)
 {
-    const QString file = event->mimeData()->urls().value(0).toLocalFile();
+    const QString file = LocalPathOfUrl(event->mimeData()->urls().value(0));
     event->acceptProposedAction();
     RunHandler(dialogs(), [&] { OpenPictureFile(file); });
 }

@@ -1,5 +1,7 @@
 #include "main/commandline.h"
 
+#include "platform/nativepath.h"
+
 #include <QCommandLineParser>
 #include <cstdio>
 
@@ -154,6 +156,6 @@ QStringList ArgumentsOf(int argc, char **argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << PathFromNative(argv[i]); // a picture's name opens by its bytes
     return arguments;
 }

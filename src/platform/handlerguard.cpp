@@ -2,11 +2,14 @@
 
 #include "platform/dialogs.h"
 #include "platform/error.h"
+#include "platform/nativepath.h"
 
 #include <new>
 
-QString ErrorBoxText(const QString &message)
+QString ErrorBoxText(const QString &raw)
 {
+    // File names that are no UTF-8 are shown as well as their bytes allow.
+    const QString message = DisplayedText(raw);
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
         return message + QLatin1Char('.');
     return message;

@@ -1,5 +1,7 @@
 #include "platform/safefile.h"
 
+#include "platform/nativepath.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -121,10 +123,10 @@ void OpenFolderOf(const QString &path, Folder *folder)
     folder->path = slash < 0    ? QStringLiteral(".")
                    : slash == 0 ? QStringLiteral("/")
                                 : path.left(slash);
-    folder->name = QFile::encodeName(path.mid(slash + 1));
+    folder->name = NativePath(path.mid(slash + 1));
     // O_PATH: a folder we may pass through but not list still holds files we may use.
     const int fd =
-        ::open(QFile::encodeName(folder->path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::open(NativePath(folder->path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         folder->error = errno;
         return;
@@ -148,7 +150,7 @@ QString LinkTarget(const Folder &folder)
     if (size < 0 || size >= target.size())
         return {};
     target.truncate(size);
-    const QString text = QFile::decodeName(target);
+    const QString text = PathFromNative(target);
     if (text.startsWith(QLatin1Char('/')))
         return text;
     return folder.path + QLatin1Char('/') + text;
@@ -257,7 +259,7 @@ bool HasOwnAttributes(const Folder &folder)
 
 QString TemporaryName(const QByteArray &name)
 {
-    return QFile::decodeName(name) + QLatin1Char('.') +
+    return PathFromNative(name) + QLatin1Char('.') +
            QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffull, 36);
 }
 
@@ -267,7 +269,7 @@ QString ReplaceIn(const Folder &folder, const struct stat *old, const FilePieces
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-        temporary = QFile::encodeName(TemporaryName(folder.name));
+        temporary = NativePath(TemporaryName(folder.name));
         fd = ::openat(folder.fd.get(), temporary.constData(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST)
@@ -334,7 +336,7 @@ FileForReading OpenForReading(const QString &path, FileGuard guard)
     const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
     if (guard == FileGuard::None) {
-        const int fd = ::open(QFile::encodeName(path).constData(), flags);
+        const int fd = ::open(NativePath(path).constData(), flags);
         if (fd < 0) {
             result.missing = errno == ENOENT || errno == ENOTDIR;
             return refuse(errno, SystemReason(errno == ENOTDIR ? ENOENT : errno));

@@ -3,12 +3,15 @@
 #include "platform/error.h"
 #include "platform/inifile.h"
 #include "platform/initext.h"
+#include "platform/safefile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,26 +35,26 @@ const QString Missing = QStringLiteral("\n");
     throw EImgError(QStringLiteral("Datei %1 enthält kein Farbschema").arg(path));
 }
 
-// Opens the file for reading, refusing what cannot be a scheme before reading a byte:
-// a folder, a pipe that might never end, a file of megabytes.
-void OpenSchemeFile(QFile &file, const QString &path)
+// Reads the whole file, refusing what cannot be a scheme before reading a byte: a
+// folder, a pipe that might never end, a file of many megabytes. The name is opened by
+// its bytes, so a name that is no UTF-8 opens too.
+QByteArray ReadSchemeFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        ThrowCannotOpen(path, QStringLiteral("Die Datei wurde nicht gefunden"));
-    if (info.isDir())
-        ThrowCannotOpen(path, QStringLiteral("Der Pfad ist ein Ordner"));
-    if (!info.isFile())
-        ThrowCannotOpen(path, QStringLiteral("Der Pfad ist keine gewöhnliche Datei"));
-    if (info.size() > MaxSchemeFileSize)
+    const FileForReading file = OpenForReading(path, FileGuard::None);
+    if (file.descriptor < 0)
+        ThrowCannotOpen(path, file.reason);
+    struct stat info {};
+    if (::fstat(file.descriptor, &info) == 0 && info.st_size > MaxSchemeFileSize) {
+        ::close(file.descriptor);
         ThrowCannotOpen(path, QStringLiteral("Ein Farbschema wird nur aus Dateien bis %1 MB "
                                              "gelesen")
                                   .arg(MaxSchemeFileSize >> 20));
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (file.error() == QFileDevice::PermissionsError)
-            ThrowCannotOpen(path, QStringLiteral("Zugriff verweigert"));
-        ThrowCannotOpen(path, file.errorString());
     }
+    QByteArray content;
+    QString reason;
+    if (!ReadAndClose(file.descriptor, &content, &reason))
+        ThrowCannotOpen(path, reason);
+    return content;
 }
 
 bool IsColour(qint64 value)
@@ -107,10 +110,7 @@ qint32 ProfileInteger(const QString &text, qint32 defaultValue)
 
 OpenedScheme ReadPaletteScheme(const QString &path)
 {
-    {
-        QFile file(path);
-        OpenSchemeFile(file, path);
-    }
+    ReadSchemeFile(path);
     const TIniFile ini(path);
     const QString section = QStringLiteral("Palette");
     OpenedScheme scheme;
@@ -203,9 +203,7 @@ QByteArray PaletteText(QByteArray content)
 
 OpenedScheme ReadGimpPaletteScheme(const QString &path)
 {
-    QFile file(path);
-    OpenSchemeFile(file, path);
-    const QByteArray content = PaletteText(file.readAll());
+    const QByteArray content = PaletteText(ReadSchemeFile(path));
     const QByteArrayView text(content);
     // LF, CR LF and a lone CR each end a line, as in the INI files.
     IniLine line = LineAt(text, 0);

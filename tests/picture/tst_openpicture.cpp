@@ -1,6 +1,8 @@
+#include "main/commandline.h"
 #include "picture/pictureloadtask.h"
 #include "picture/picturepreviewpane.h"
 #include "picture/timage.h"
+#include "platform/nativepath.h"
 #include "platform/scrollbox.h"
 #include "support/formfixture.h"
 
@@ -76,6 +78,8 @@ private slots:
     void wheelOverScrollBarsScrollsOnlyVertically();
     void droppedFileOpensLikeChosen();
     void argumentOpensLikeDropped();
+    void nameThatIsNoUtf8OpensByItsBytes_data();
+    void nameThatIsNoUtf8OpensByItsBytes();
     void pasteLoadsClipboardImage();
     void slowLoadKeepsWindowAnswering();
     void escapeCancelsSlowLoad();
@@ -302,6 +306,50 @@ void OpenPictureTest::argumentOpensLikeDropped()
         SaveBitmap(f.dir, QStringLiteral("arg.bmp"), Filled({2, 2}, qRgb(4, 4, 4))));
     QVERIFY(GrafikGeladen);
     QVERIFY(form.Label1->isHidden());
+}
+
+void OpenPictureTest::nameThatIsNoUtf8OpensByItsBytes_data()
+{
+    QTest::addColumn<bool>("dropped"); // else named on the command line
+    QTest::newRow("command line") << false;
+    QTest::newRow("dropped") << true;
+}
+
+// A Latin-1 name from an older system: the file is there and must open, and a message
+// about it names it as well as it can.
+void OpenPictureTest::nameThatIsNoUtf8OpensByItsBytes()
+{
+    QFETCH(bool, dropped);
+    FormFixture f;
+    TForm1 &form = f.Create();
+    form.show();
+    const QByteArray native = QFile::encodeName(f.dir.path()) + "/caf\xe9.bmp";
+    const QString made = SaveBitmap(f.dir, QStringLiteral("x.bmp"), Filled({3, 3}, qRgb(7, 8, 9)));
+    QVERIFY(::rename(QFile::encodeName(made).constData(), native.constData()) == 0);
+
+    QString path;
+    if (dropped) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromEncoded("file://" + native.toPercentEncoding("/"))});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&form, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &drop);
+        path = form.OpenPictureDialog1.FileName;
+    } else {
+        char program[] = "imgpicker";
+        QByteArray argument = native;
+        char *argv[] = {program, argument.data()};
+        path = CommandLine(ArgumentsOf(2, argv)).file();
+        form.OpenPictureFile(path);
+    }
+    QCOMPARE(f.dialogs.errors, QStringList());
+    QVERIFY(GrafikGeladen);
+    QCOMPARE(form.Image1->pixel(1, 1), qRgb(7, 8, 9));
+    QCOMPARE(NativePath(path), native);
+    QVERIFY(DisplayedText(path).endsWith(QStringLiteral("/café.bmp")));
 }
 
 void OpenPictureTest::pasteLoadsClipboardImage()
