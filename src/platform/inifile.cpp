@@ -4,7 +4,6 @@
 #include "platform/initext.h"
 #include "platform/safefile.h"
 
-
 #include <cerrno>
 
 namespace {

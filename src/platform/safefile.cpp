@@ -71,8 +71,7 @@ const QString kLinkInSharedFolder =
     QStringLiteral("Die Datei ist eine symbolische Verknüpfung in einem Ordner, den auch andere "
                    "Benutzer ändern können");
 
-const QString kNoNewFiles =
-    QStringLiteral("In diesem Ordner können keine Dateien angelegt werden");
+const QString kNoNewFiles = QStringLiteral("In diesem Ordner können keine Dateien angelegt werden");
 
 // Empty when a file found in a shared folder may be used.
 QString SharedFolderReason(const struct stat &info)
@@ -125,8 +124,7 @@ void OpenFolderOf(const QString &path, Folder *folder)
                                 : path.left(slash);
     folder->name = NativePath(path.mid(slash + 1));
     // O_PATH: a folder we may pass through but not list still holds files we may use.
-    const int fd =
-        ::open(NativePath(folder->path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(NativePath(folder->path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         folder->error = errno;
         return;
@@ -206,14 +204,18 @@ bool SyncData(int fd)
 
 // For a file in a folder we may not write: rewriting it in place is the only way.
 // The space is reserved first, so a full disk is found before any old byte is gone.
-QString RewriteInPlace(const Folder &folder, const struct stat &old, const FilePieces &content)
+// Also for a file that must stay the same file; then the folder may well be writable.
+QString RewriteInPlace(const Folder &folder, const struct stat &old, const FilePieces &content,
+                       bool folderWritable = false)
 {
     Descriptor fd(::openat(folder.fd.get(), folder.name.constData(),
                            O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0 && (errno == EACCES || errno == EPERM))
+        return folderWritable
+                   ? QStringLiteral("Die Datei kann nicht beschrieben werden")
+                   : QStringLiteral("Der Ordner und die Datei können nicht beschrieben werden");
     if (fd.get() < 0)
-        return errno == EACCES || errno == EPERM
-                   ? QStringLiteral("Der Ordner und die Datei können nicht beschrieben werden")
-                   : SystemReason(errno);
+        return SystemReason(errno);
     struct stat now {};
     if (::fstat(fd.get(), &now) != 0)
         return SystemReason(errno);
@@ -475,7 +477,8 @@ QString ReplaceFileContents(const QString &path, const FilePieces &content)
         // A new file would be a new inode: another name of the file would keep the old
         // content, and attributes or an access list on it would be gone.
         if (old.st_nlink > 1 || HasOwnAttributes(folder))
-            return RewriteInPlace(folder, old, content);
+            return RewriteInPlace(folder, old, content,
+                                  ::faccessat(folder.fd.get(), ".", W_OK, AT_EACCESS) == 0);
         return ReplaceIn(folder, &old, content);
     }
 }

@@ -3,8 +3,8 @@
 #include "platform/error.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>

@@ -98,8 +98,8 @@ void DesktopEntryTest::fieldCodes_data()
         << QStringList{"tintora", "%i", "%f"} << QString() << QStringList{"tintora", file};
     QTest::newRow("retired codes vanish") << QStringList{"tintora", "%d", "%N", "%m", "%f"}
                                           << QString() << QStringList{"tintora", file};
-    QTest::newRow("unknown code vanishes") << QStringList{"tintora", "%x", "%f"} << QString()
-                                           << QStringList{"tintora", file};
+    QTest::newRow("unknown code vanishes")
+        << QStringList{"tintora", "%x", "%f"} << QString() << QStringList{"tintora", file};
     QTest::newRow("empty word of the entry stays")
         << QStringList{"tintora", "", "%f"} << QString() << QStringList{"tintora", "", file};
 }

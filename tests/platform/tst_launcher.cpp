@@ -269,8 +269,8 @@ void TestLauncher::wineStartsOnlyAfterWinepath_data()
 
     QTest::newRow("converted") << QByteArray("printf 'Z:\\\\tmp\\\\f.tno\\n'")
                                << QStringLiteral("Z:\\tmp\\f.tno");
-    QTest::newRow("winepath fails") << QByteArray("echo 'kein Wine-Ordner' >&2; exit 1")
-                                    << QString();
+    QTest::newRow("winepath fails")
+        << QByteArray("echo 'kein Wine-Ordner' >&2; exit 1") << QString();
     QTest::newRow("winepath says nothing") << QByteArray("exit 0") << QString();
 }
 

@@ -31,6 +31,7 @@ private slots:
     void readOnlyFileRefused();
     void sameFileRewritten_data();
     void sameFileRewritten();
+    void linkedFileWeMayNotWrite();
     void reasonIsTheCause_data();
     void reasonIsTheCause();
 
@@ -276,14 +277,34 @@ void TestSafeFile::sameFileRewritten()
              kind == QLatin1String("hard link") ? 2 : 1);
 }
 
+// Our own folder, a file with a second name that only root may write: the file is
+// what stops the save, not the folder.
+void TestSafeFile::linkedFileWeMayNotWrite()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as a second user");
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    QVERIFY(::chmod(folder.constData(), 0755) == 0);
+    QVERIFY(::chown(folder.constData(), 65534, 65534) == 0);
+    const QString path = dir.filePath(QStringLiteral("schema.tno"));
+    WriteBytes(path, "alt");
+    QVERIFY(::link(QFile::encodeName(path).constData(),
+                   QFile::encodeName(dir.filePath(QStringLiteral("zweit.tno"))).constData()) == 0);
+    const QString answer = RunAsOtherUser([&] { return ReplaceFileContents(path, "neu"); });
+    QCOMPARE(answer, QStringLiteral("Die Datei kann nicht beschrieben werden"));
+    QCOMPARE(ReadBytes(path), QByteArray("alt"));
+}
+
 void TestSafeFile::reasonIsTheCause_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("reason");
     QTest::newRow("file system without new files")
-        << "/proc/nix.tno" << "In diesem Ordner können keine Dateien angelegt werden";
-    QTest::newRow("name too long") << "%1/" + QString(300, QLatin1Char('n'))
-                                   << "Der Pfad ist zu lang";
+        << "/proc/nix.tno"
+        << "In diesem Ordner können keine Dateien angelegt werden";
+    QTest::newRow("name too long")
+        << "%1/" + QString(300, QLatin1Char('n')) << "Der Pfad ist zu lang";
 }
 
 // The reason sentence names what really went wrong, never a missing file for a file
