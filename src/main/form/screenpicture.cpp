@@ -1,7 +1,9 @@
 #include "main/app.h"
+#include "picture/picturenavigator.h"
 #include "picture/screen/screengrabber.h"
 #include "picture/timage.h"
 #include "picture/viewtransform.h"
+#include "picture/zoomlabel.h"
 #include "platform/error.h"
 #include "platform/scrollbox.h"
 
@@ -22,6 +24,11 @@ void TForm1::ScreenPicture()
     // Shown as a pasted picture is: the scheme and its history stay.
     ShowPicture(shot.image);
     ShowScreenSpot(shot.pointer);
+    // A screenshot has no file name to tell it by: its size and time say which one it is.
+    Navigator1->label()->showText(QStringLiteral("Bildschirmfoto %1 × %2, %3")
+                                      .arg(shot.image.width())
+                                      .arg(shot.image.height())
+                                      .arg(shot.taken.toString(QStringLiteral("HH:mm:ss"))));
 }
 
 // The window is a pane onto the desktop behind it: the screen pixel that lay under the

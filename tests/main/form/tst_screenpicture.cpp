@@ -1,4 +1,6 @@
+#include "picture/picturenavigator.h"
 #include "picture/timage.h"
+#include "picture/zoomlabel.h"
 #include "platform/scrollbox.h"
 #include "support/formfixture.h"
 
@@ -71,6 +73,10 @@ void ScreenPictureTest::screenshotIsShownLikeAPastedPicture()
     QCOMPARE(form.Image1->picture().size(), pixels.size());
     QCOMPARE(form.Image1->zoom(), ZoomFactor());
     QCOMPARE(form.Image1->picture().pixel(5, 7), DesktopColour(5, 7));
+    QVERIFY2(
+        form.Navigator1->label()->text().startsWith(
+            QStringLiteral("Bildschirmfoto %1 × %2, ").arg(pixels.width()).arg(pixels.height())),
+        qPrintable(form.Navigator1->label()->text()));
 
     // At 100 % a picture pixel is a point of the picture widget. The screen pixel that lay
     // under the pointer is in view, under the pointer again when it was over the box, so a
