@@ -32,6 +32,7 @@ if [[ -z ${SWAY_INSIDE:-} ]]; then
         useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
             "$USER_NAME"
     export SWAY_INSIDE=1 SWAY_USER=$USER_NAME
+    # shellcheck disable=SC2016  # $0 is expanded by the inner shell
     exec timeout -k 5 "${WAYLAND_TIME_LIMIT:-60}" unshare --mount --propagation private \
         bash -c 'mount -t tmpfs -o mode=1777 tmpfs /tmp && exec bash "$0"' "$0"
 fi

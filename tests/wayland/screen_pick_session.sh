@@ -28,7 +28,9 @@ export WAYLAND_DISPLAY=${socket##*/} SWAYSOCK
 dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
     SWAYSOCK
 
-# Without an input device the seat offers clients no pointer at all.
+# Without an input device the seat offers clients no pointer at all. The device lives as
+# long as this shell holds the helper's input open.
+# shellcheck disable=SC2034
 exec {pointer_in}> >(python3 "$WORK/virtual_pointer.py" >"$WORK/pointer.out" 2>&1)
 for ((i = 0; i < 50; i++)); do
     grep -q ready "$WORK/pointer.out" 2>/dev/null && break
@@ -74,7 +76,7 @@ screen_pixel()
 # wait_pixel X Y "R G B" SECONDS: polls until the output shows that colour there.
 wait_pixel()
 {
-    local got= i
+    local got='' i
     for ((i = 0; i < $4; i++)); do
         got=$(screen_pixel "$1" "$2")
         [[ $got == "$3" ]] && return 0
