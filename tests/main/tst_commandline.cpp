@@ -55,8 +55,9 @@ void CommandLineTest::parse_data()
                                    << "Befehlszeile nicht verstanden";
     QTest::newRow("--screen") << QStringList{exe, "--screen"} << Action::Run << QString()
                               << QString();
-    QTest::newRow("--screen and a picture") << QStringList{exe, "--screen", "a.jpg"}
-                                            << Action::Refuse << "a.jpg" << "schließen einander aus";
+    QTest::newRow("--screen and a picture")
+        << QStringList{exe, "--screen", "a.jpg"} << Action::Refuse << "a.jpg"
+        << "schließen einander aus";
 }
 
 void CommandLineTest::parse()
@@ -78,9 +79,9 @@ void CommandLineTest::parse()
 void CommandLineTest::helpNamesEveryShortcut_data()
 {
     QTest::addColumn<QString>("shortcut");
-    for (const char *key : {"Entf", "Strg+C", "Strg+Umschalt+C", "Strg+V", "Strg+B", "Strg+Z", "Strg+Y",
+    for (const char *key : {"Entf", "Strg+C", "Strg+Umschalt+C", "Strg+V", "Strg+Z", "Strg+Y",
                             "Strg+Umschalt+Z", "Strg+Mausrad", "Strg+Plus", "Strg+Minus", "Strg+0",
-                            "Strg+1", "Umschalt+Mausrad", "Esc", "Alt+F4"})
+                            "Strg+1", "Umschalt+Mausrad", "Esc", "Alt+F4", "Strg+B"})
         QTest::newRow(key) << QString::fromUtf8(key);
 }
 
