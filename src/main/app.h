@@ -89,6 +89,7 @@ public:
     // What users of colour pickers expect beyond the design.
     void OpenPictureFile(const QString &fileName); // dropped, or named at start
     void PastePicture();                           // Ctrl+V
+    void ScreenPicture();                          // Ctrl+B, --screen: the desktop as picture
     void CopyMarkedColour();                       // Ctrl+C
     void CancelPictureLoad();                      // Escape while a picture loads
     QString HintAt(const QWidget *control) const;  // "#RRGGBB" and R, G, B over a colour
@@ -127,9 +128,11 @@ private:
     void ShowPicture(QImage picture);
     void LoadAndShowPicture(const QString &fileName);
     bool PictureLoading() const;
+    void ShowScreenSpot(QPoint spot);
 
     FormServices services_;
     PictureLoadTask *pictureLoad_ = nullptr;
+    bool screenGrabbing_ = false;
 };
 
 extern TForm1 *Form1;

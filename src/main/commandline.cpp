@@ -45,8 +45,10 @@ CommandLine::CommandLine(const QStringList &arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption screen(QStringLiteral("screen"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(screen);
     for (const char *name : QtOptionsWithValue)
         parser.addOption(QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("x")));
     for (const char *name : QtFlags)
@@ -88,6 +90,11 @@ CommandLine::CommandLine(const QStringList &arguments)
         return;
     }
     file_ = files.value(0);
+    screen_ = parser.isSet(screen);
+    if (screen_ && !file_.isEmpty()) {
+        action_ = Action::Refuse;
+        text_ = Refusal(QStringLiteral("„--screen“ und eine Bilddatei schließen einander aus."));
+    }
 }
 
 int CommandLine::Report() const
@@ -124,6 +131,7 @@ stattdessen die Farbfelder.
 Optionen:
   -h, --help       diese Hilfe zeigen
   -v, --version    die Versionsnummer zeigen
+  --screen         mit einem Bildschirmfoto des ganzen Desktops als Bild beginnen
   --               alles Folgende ist die Bilddatei, auch wenn ihr Name mit „-“ beginnt
 
 Tastenkürzel:
@@ -131,6 +139,7 @@ Tastenkürzel:
   Strg+C                       Farbe des markierten Feldes als #RRGGBB kopieren
   Strg+Umschalt+C              alle gefüllten Farbfelder kopieren
   Strg+V                       Bild oder Farbtext (#RRGGBB) aus der Zwischenablage einfügen
+  Strg+B                       Bildschirmfoto des ganzen Desktops als Bild öffnen
   Strg+Z                       letzten Schritt rückgängig machen
   Strg+Y, Strg+Umschalt+Z      rückgängig Gemachtes wiederherstellen
   Strg+Mausrad                 Bild um den Mauszeiger vergrößern oder verkleinern

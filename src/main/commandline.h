@@ -14,6 +14,8 @@ public:
     Action action() const { return action_; }
     // The picture to open at start; empty when none was named.
     const QString &file() const { return file_; }
+    // "--screen": a screenshot of the desktop is the first picture.
+    bool screen() const { return screen_; }
     // Help, version or error text, ready to print.
     const QString &text() const { return text_; }
 
@@ -27,6 +29,7 @@ public:
 private:
     Action action_ = Action::Run;
     QString file_;
+    bool screen_ = false;
     QString text_;
 };
 

@@ -45,5 +45,9 @@ int main(int argc, char *argv[])
             RunHandler(window.dialogs(), [&] { window.OpenPictureFile(picture); });
         });
     }
+    if (commandLine.screen())
+        QTimer::singleShot(0, &window, [&window] {
+            RunHandler(window.dialogs(), [&] { window.ScreenPicture(); });
+        });
     return application.exec();
 }

@@ -53,6 +53,11 @@ void CommandLineTest::parse_data()
                                   << QString() << "nur eine Bilddatei";
     QTest::newRow("value missing") << QStringList{exe, "-platform"} << Action::Refuse << QString()
                                    << "Befehlszeile nicht verstanden";
+    QTest::newRow("--screen") << QStringList{exe, "--screen"} << Action::Run << QString()
+                              << QString();
+    QTest::newRow("--screen and a picture")
+        << QStringList{exe, "--screen", "a.jpg"} << Action::Refuse << "a.jpg"
+        << "schließen einander aus";
 }
 
 void CommandLineTest::parse()
@@ -66,6 +71,7 @@ void CommandLineTest::parse()
     QCOMPARE(line.action(), action);
     QCOMPARE(line.file(), file);
     QVERIFY2(line.text().contains(saying), qPrintable(line.text()));
+    QCOMPARE(line.screen(), arguments.contains(QStringLiteral("--screen")));
     if (action == Action::Refuse)
         QVERIFY(line.text().contains(QStringLiteral("imgpicker --help")));
 }
@@ -75,7 +81,7 @@ void CommandLineTest::helpNamesEveryShortcut_data()
     QTest::addColumn<QString>("shortcut");
     for (const char *key : {"Entf", "Strg+C", "Strg+Umschalt+C", "Strg+V", "Strg+Z", "Strg+Y",
                             "Strg+Umschalt+Z", "Strg+Mausrad", "Strg+Plus", "Strg+Minus", "Strg+0",
-                            "Strg+1", "Umschalt+Mausrad", "Esc", "Alt+F4"})
+                            "Strg+1", "Umschalt+Mausrad", "Esc", "Alt+F4", "Strg+B"})
         QTest::newRow(key) << QString::fromUtf8(key);
 }
 
