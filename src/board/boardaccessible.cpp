@@ -1,6 +1,6 @@
 #include "board/boardaccessible.h"
 
-#include "main/app.h"
+#include "main/form/tform1.h"
 #include "platform/tshape.h"
 
 #include <QAccessibleWidget>

@@ -1,6 +1,6 @@
 #include "board/boardsnapshot.h"
 
-#include "main/app.h"
+#include "main/form/tform1.h"
 
 BoardSnapshot CaptureBoard(const TForm1 &form)
 {

@@ -1,6 +1,6 @@
 #include "board/schemehistory.h"
 
-#include "main/app.h"
+#include "main/form/tform1.h"
 
 void SchemeHistory::Record(const BoardSnapshot &before, const BoardSnapshot &after)
 {

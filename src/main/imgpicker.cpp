@@ -1,4 +1,4 @@
-#include "main/app.h"
+#include "main/form/tform1.h"
 #include "main/commandline.h"
 #include "platform/dialogs.h"
 #include "platform/handlerguard.h"

@@ -1,6 +1,6 @@
 #include "scheme/schemeformats.h"
 
-#include "main/app.h"
+#include "main/form/tform1.h"
 #include "platform/error.h"
 #include "platform/safefile.h"
 #include "platform/tshape.h"

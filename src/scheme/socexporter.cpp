@@ -1,4 +1,4 @@
-#include "main/app.h"
+#include "main/form/tform1.h"
 #include "scheme/schemeexporter.h"
 
 #include <QXmlStreamWriter>

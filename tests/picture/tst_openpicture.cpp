@@ -1,6 +1,6 @@
-#include "picture/pictureloadtask.h"
-#include "picture/picturepreviewpane.h"
-#include "picture/timage.h"
+#include "picture/load/pictureloadtask.h"
+#include "picture/load/picturepreviewpane.h"
+#include "picture/view/timage.h"
 #include "platform/scrollbox.h"
 #include "support/formfixture.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main/app.h"
-#include "picture/timage.h"
+#include "main/form/tform1.h"
+#include "picture/view/timage.h"
 #include "platform/tshape.h"
 #include "support/scripteddialogs.h"
 

@@ -1,0 +1,57 @@
+#include "board/schemehistory.h"
+#include "board/shading.h"
+#include "main/form/tform1.h"
+#include "platform/tshape.h"
+#include "scheme/schemereader.h"
+
+#include <QStringList>
+
+namespace {
+
+QString SkippedMessage(const QString &path, SchemeFileKind kind, const QList<int> &skipped)
+{
+    QStringList numbers;
+    for (const int n : skipped)
+        numbers << QString::number(n);
+    const QString list = numbers.join(QStringLiteral(", "));
+    if (kind == SchemeFileKind::Palette)
+        return QStringLiteral("In %1 steht für diese Plätze keine gültige Farbe; sie bleiben "
+                              "leer: %2")
+            .arg(path, list);
+    return QStringLiteral("In %1 sind diese Zeilen keine gültige Farbe und wurden übersprungen: %2")
+        .arg(path, list);
+}
+
+} // namespace
+
+bool TForm1::OpenSchemeFile(const QString &fileName)
+{
+    const SchemeFileKind kind = SchemeFileKindOf(fileName);
+    if (kind == SchemeFileKind::None)
+        return false;
+    // Read completely first: a file that cannot be used leaves the board as it was.
+    const OpenedScheme scheme = kind == SchemeFileKind::Palette ? ReadPaletteScheme(fileName)
+                                                                : ReadGimpPaletteScheme(fileName);
+    {
+        const SchemeStep step(*this);
+        int firstEmpty = 0;
+        for (int n = 1; n <= 16; ++n) {
+            const std::optional<TColor> colour = scheme.colours[n - 1];
+            if (colour) {
+                Element(1, n)->SetBrushColor(FarbeAbstufen(*colour, -15));
+                Element(2, n)->SetBrushColor(*colour);
+                Element(3, n)->hide();
+            } else {
+                Element(3, n)->show();
+                if (firstEmpty == 0)
+                    firstEmpty = n;
+            }
+        }
+        Marke = firstEmpty == 0 ? 1 : firstEmpty;
+        Markierung();
+    }
+    SchemeOpened = true;
+    if (!scheme.skipped.isEmpty())
+        dialogs().ShowMessage(SkippedMessage(fileName, kind, scheme.skipped));
+    return true;
+}
