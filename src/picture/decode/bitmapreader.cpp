@@ -1,7 +1,7 @@
 #include "picture/decode/bitmapreader.h"
 
 #include "picture/decode/bmp/bmpdecoder.h"
-#include "picture/load/pictureloader.h"
+#include "picture/decode/memorylimit.h"
 
 QImage ReadBitmap(QIODevice *device)
 {

@@ -9,3 +9,6 @@ qint64 PictureMemoryCap(qint64 physicalBytes, qint64 addressableBytes);
 
 // The cap for this machine, worked out once.
 qint64 PictureMemoryLimit();
+
+// The memory cap of this machine, for code that checks a size before it allocates.
+inline const qint64 kPictureMemoryLimit = PictureMemoryLimit();

@@ -8,9 +8,6 @@
 
 struct PictureLoadControl;
 
-// The memory cap of this machine, for code that checks a size before it allocates.
-inline const qint64 kPictureMemoryLimit = PictureMemoryLimit();
-
 // A name ending in ".bmp", in any case: such a file is read as a bitmap whatever it holds.
 bool IsBitmapPath(const QString &path);
 
