@@ -225,11 +225,6 @@ private:
     throw EImgError(QStringLiteral("JPEG-Fehler #%1").arg(job.failCode));
 }
 
-[[noreturn]] void ThrowOutOfMemory()
-{
-    throw EImgError(QStringLiteral("Zu wenig Arbeitsspeicher"));
-}
-
 int OrientationOf(const jpeg_decompress_struct &cinfo)
 {
     for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
@@ -279,11 +274,11 @@ QImage DecodeJpegScaled(const QByteArray &bytes, int scaleDenom, QSize *fullSize
     if (orientation != 1)
         needed += qint64(job.cinfo.output_width) * job.cinfo.output_height * 4;
     if (needed > PictureMemoryLimit())
-        ThrowOutOfMemory();
+        throw OutOfMemoryError();
 
     QImage image(int(job.cinfo.output_width), int(job.cinfo.output_height), OutputFormat(job));
     if (image.isNull())
-        ThrowOutOfMemory();
+        throw OutOfMemoryError();
     job.pixels = image.bits();
     job.bytesPerLine = image.bytesPerLine();
     if (!DecodeRows(&job))

@@ -19,11 +19,6 @@ namespace {
 // are held at once.
 constexpr qint64 kPeakBytesPerPixel = 8 + 8 + 4;
 
-[[noreturn]] void ThrowOutOfMemory()
-{
-    throw EImgError(QStringLiteral("Zu wenig Arbeitsspeicher"));
-}
-
 // PNG chunks up to the pixel data: does one of them embed a profile?
 bool PngHasProfile(const QByteArray &bytes)
 {
@@ -95,7 +90,7 @@ QImage ReadQtPicture(const QByteArray &bytes, const QByteArray &format, const QS
     // A lying header is refused before the reader allocates anything.
     const QSize size = ClaimedSize(reader, bytes, format);
     if (size.isValid() && qint64(size.width()) * size.height() * kPeakBytesPerPixel > limit)
-        ThrowOutOfMemory();
+        throw OutOfMemoryError();
 
     QImage image = reader.read();
     if (image.isNull()) {
@@ -107,7 +102,7 @@ QImage ReadQtPicture(const QByteArray &bytes, const QByteArray &format, const QS
         space.isValid() && space != QColorSpace::SRgb && HasEmbeddedProfile(bytes, format);
     image = FlattenOverWhite(image);
     if (image.isNull())
-        ThrowOutOfMemory();
+        throw OutOfMemoryError();
     if (convert)
         ConvertToSrgb(image, space.iccProfile());
     return image;

@@ -66,7 +66,7 @@ QImage RenderWmf(const QByteArray &bytes, const QString &fileName, PictureLoadCo
         ThrowUnreadable(fileName);
     if (qint64(width) * height * kPixelBytes > PictureMemoryLimit() || width > 65535 ||
         height > 65535)
-        throw EImgError(QStringLiteral("Zu wenig Arbeitsspeicher"));
+        throw OutOfMemoryError();
 
     // The library hands a drawn bitmap over only as a file it writes, and keeps the image
     // itself where no caller can free it; so it writes a PNG into memory.
@@ -74,7 +74,7 @@ QImage RenderWmf(const QByteArray &bytes, const QString &fileName, PictureLoadCo
     size_t pngSize = 0;
     FILE *stream = open_memstream(&png, &pngSize);
     if (!stream)
-        throw EImgError(QStringLiteral("Zu wenig Arbeitsspeicher"));
+        throw OutOfMemoryError();
     wmf_gd_t *device = WMF_GD_GetData(api.get());
     device->type = wmf_gd_png;
     device->file = stream;

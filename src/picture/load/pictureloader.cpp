@@ -24,7 +24,7 @@ constexpr qint64 kReadChunk = qint64(1) << 20;
     // The error box ends the sentence itself.
     while (reason.endsWith(QLatin1Char('.')))
         reason.chop(1);
-    throw EImgError(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(path, reason));
+    throw CannotOpenError(path, reason);
 }
 
 void OpenOrThrow(QFile &file, const QString &path)
@@ -38,25 +38,20 @@ void OpenOrThrow(QFile &file, const QString &path)
     }
 }
 
-[[noreturn]] void ThrowOutOfMemory()
-{
-    throw EImgError(QStringLiteral("Zu wenig Arbeitsspeicher"));
-}
-
 QByteArray ReadWholeFile(QFile &file, const QString &path, PictureLoadControl *control)
 {
     const qint64 limit = PictureMemoryLimit();
     QByteArray bytes;
     if (!file.isSequential()) {
         if (file.size() > limit)
-            ThrowOutOfMemory();
+            throw OutOfMemoryError();
         bytes = file.readAll();
     } else {
         // A pipe or device has no size to check up front, so read it in bounded steps.
         // A pipe is "at its end" whenever nothing is buffered yet; only an empty read is.
         while (file.error() == QFileDevice::NoError) {
             if (bytes.size() > limit)
-                ThrowOutOfMemory();
+                throw OutOfMemoryError();
             const QByteArray chunk = file.read(kReadChunk);
             if (chunk.isEmpty())
                 break;

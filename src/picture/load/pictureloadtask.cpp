@@ -98,7 +98,7 @@ std::optional<QImage> PictureLoadTask::Load(const QString &path)
                  error = e.message();
              } catch (const EPictureLoadCancelled &) {
              } catch (const std::bad_alloc &) {
-                 error = QStringLiteral("Zu wenig Arbeitsspeicher");
+                 error = OutOfMemoryText();
              } catch (...) {
                  // Nothing may escape a thread; the user still learns why.
                  error = QStringLiteral("Die Datei %1 kann nicht gelesen werden").arg(path);

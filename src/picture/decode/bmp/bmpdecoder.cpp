@@ -38,11 +38,6 @@ qint64 PictureBytes(const BmpHeader &header)
     return lineBytes * header.height;
 }
 
-[[noreturn]] void ThrowOutOfMemory()
-{
-    throw EImgError(QStringLiteral("Zu wenig Arbeitsspeicher"));
-}
-
 // Hands an embedded ICC profile on with the picture; the pixels stay as stored.
 void AttachProfile(BmpSource &source, const BmpHeader &header, QImage &image)
 {
@@ -66,11 +61,11 @@ QImage DecodeBitmap(QIODevice *device, qint64 memoryLimit)
         throw EImgError(QStringLiteral("Bitmap ist ungültig"));
     const qint64 bytes = PictureBytes(header);
     if (bytes < 0 || bytes > memoryLimit)
-        ThrowOutOfMemory();
+        throw OutOfMemoryError();
 
     QImage image(header.width, header.height, FormatFor(header));
     if (image.isNull())
-        ThrowOutOfMemory();
+        throw OutOfMemoryError();
     if (header.bitCount <= 8)
         image.setColorTable(header.palette);
 
