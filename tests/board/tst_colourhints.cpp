@@ -1,3 +1,4 @@
+#include "board/colourtext.h"
 #include "picture/view/timage.h"
 #include "support/formfixture.h"
 

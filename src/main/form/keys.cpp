@@ -7,8 +7,8 @@ void TForm1::FormKeyDown(int key)
     if (key == Qt::Key_Delete &&
         dialogs().Confirm(QStringLiteral("Wollen Sie den markierten Eintrag löschen?"))) {
         // Deleting an empty slot changes nothing, so it leaves no step to take back.
-        const SchemeStep step(*this);
-        Element(3, Marke)->show();
+        const SchemeStep step(*Board, History);
+        Board->Empty(Marke);
     }
     // Every key, whatever the answer, turns a selection back into the auto-advance mark.
     Shape1->SetPenStyle(psDot, 1);
@@ -16,19 +16,16 @@ void TForm1::FormKeyDown(int key)
 
 void TForm1::ToolButton9Click()
 {
-    const SchemeStep step(*this);
-    auto filled = [this](int slot) { return Element(3, slot)->isHidden(); };
-    for (int i = 1; i <= 15; ++i) {
-        if (filled(i))
+    const SchemeStep step(*Board, History);
+    for (int i = 1; i < SwatchBoard::kSlotCount; ++i) {
+        if (Board->IsFilled(i))
             continue;
-        for (int j = i + 1; j <= 16; ++j) {
-            if (!filled(j))
+        for (int j = i + 1; j <= SwatchBoard::kSlotCount; ++j) {
+            if (!Board->IsFilled(j))
                 continue;
             // The slot moved down becomes the next gap, so one pass keeps the order.
-            Element(1, i)->SetBrushColor(Element(1, j)->BrushColor());
-            Element(2, i)->SetBrushColor(Element(2, j)->BrushColor());
-            Element(3, i)->hide();
-            Element(3, j)->show();
+            Board->SetSlot(i, Board->Slot(j));
+            Board->Empty(j);
             break;
         }
     }

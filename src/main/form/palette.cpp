@@ -16,10 +16,10 @@ void TForm1::ToolButton2Click()
 void TForm1::PaletteSpeichern(const QString &FileName)
 {
     TIniFile ini(FileName);
-    for (int n = 1; n <= 16; ++n) {
-        const bool filled = Element(3, n)->isHidden();
+    for (int n = 1; n <= SwatchBoard::kSlotCount; ++n) {
+        const bool filled = Board->IsFilled(n);
         // An empty slot is stored as the unresolved window-colour reference.
-        const TColor colour = filled ? Element(2, n)->BrushColor() : clBtnFace;
+        const TColor colour = filled ? Board->Colour(n) : clBtnFace;
         ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("Farbe%1").arg(n), colour);
         ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("FarbeGes%1").arg(n),
                          filled ? 1 : 0);

@@ -1,5 +1,4 @@
 #include "board/schemehistory.h"
-#include "board/shading.h"
 #include "main/form/tform1.h"
 #include "platform/tshape.h"
 #include "scheme/schemereader.h"
@@ -33,16 +32,14 @@ bool TForm1::OpenSchemeFile(const QString &fileName)
     const OpenedScheme scheme = kind == SchemeFileKind::Palette ? ReadPaletteScheme(fileName)
                                                                 : ReadGimpPaletteScheme(fileName);
     {
-        const SchemeStep step(*this);
+        const SchemeStep step(*Board, History);
         int firstEmpty = 0;
-        for (int n = 1; n <= 16; ++n) {
+        for (int n = 1; n <= SwatchBoard::kSlotCount; ++n) {
             const std::optional<TColor> colour = scheme.colours[n - 1];
             if (colour) {
-                Element(1, n)->SetBrushColor(FarbeAbstufen(*colour, -15));
-                Element(2, n)->SetBrushColor(*colour);
-                Element(3, n)->hide();
+                Board->Fill(n, *colour);
             } else {
-                Element(3, n)->show();
+                Board->Empty(n);
                 if (firstEmpty == 0)
                     firstEmpty = n;
             }

@@ -35,19 +35,19 @@ bool TForm1::SchemeKeyDown(const QKeyEvent &key)
 void TForm1::UndoStep()
 {
     if (const std::optional<BoardSnapshot> before = History.Undo())
-        RestoreBoard(*this, *before);
+        Board->Restore(*before);
 }
 
 void TForm1::RedoStep()
 {
     if (const std::optional<BoardSnapshot> after = History.Redo())
-        RestoreBoard(*this, *after);
+        Board->Restore(*after);
 }
 
 void TForm1::CopyScheme()
 {
     // The same lines as the plain list file.
-    const QByteArray lines = TxtExporter().Render(FilledSlots(*this), {});
+    const QByteArray lines = TxtExporter().Render(FilledSlots(*Board), {});
     // An empty scheme leaves whatever the clipboard held, as copying an empty slot does.
     if (!lines.isEmpty())
         QGuiApplication::clipboard()->setText(QString::fromLatin1(lines));

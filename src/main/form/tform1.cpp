@@ -1,11 +1,10 @@
 #include "main/form/tform1.h"
 
 #include "picture/decode/picturekind.h"
-#include "picture/view/picturenavigator.h"
 #include "picture/load/picturepreviewpane.h"
+#include "picture/view/picturenavigator.h"
 #include "picture/view/timage.h"
 #include "platform/anchors.h"
-#include "platform/findcomponent.h"
 #include "platform/handlerguard.h"
 #include "platform/outersize.h"
 #include "platform/scrollbox.h"
@@ -25,7 +24,6 @@
 #include <QWindow>
 
 bool GrafikGeladen = false;
-int Marke = 1;
 QString TintoraPfad;
 TForm1 *Form1 = nullptr;
 
@@ -50,7 +48,7 @@ QFont DesignFont(bool bold = false)
 TForm1::TForm1(const FormServices &services, QWidget *parent) : QWidget(parent), services_(services)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Korvalin Tintora Picker Version 1.0.3"));
+    setWindowTitle(QStringLiteral("Korvalin Tintora Picker Version " IMGPICKER_VERSION));
     setWindowIcon(QIcon(QStringLiteral(":/icons/imgpicker.png")));
     setFont(DesignFont());
     QPalette palette = this->palette();
@@ -62,6 +60,7 @@ TForm1::TForm1(const FormServices &services, QWidget *parent) : QWidget(parent),
     SetMinimumOuterSize(this, MinimumOuterSize);
     setAcceptDrops(true);
 
+    Board = new SwatchBoard(this);
     CreateControls();
     qApp->installEventFilter(this);
     Run(&TForm1::FormCreate);
@@ -192,12 +191,6 @@ void TForm1::FormCreate()
 void TForm1::ToolButton7Click()
 {
     close();
-}
-
-TShape *TForm1::Element(int layer, int number) const
-{
-    return FindComponent<TShape>(const_cast<TForm1 *>(this),
-                                 QStringLiteral("Farbschema%1_%2").arg(layer).arg(number));
 }
 
 void TForm1::Run(void (TForm1::*handler)())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/schemehistory.h"
+#include "board/swatchboard.h"
 #include "platform/dialogs.h"
 #include "platform/tcolor.h"
 
@@ -24,7 +25,6 @@ class TToolBar;
 
 // Program-wide state, alive for the whole run.
 extern bool GrafikGeladen;  // a picture has been loaded; never reset
-extern int Marke;           // the slot (1-16) the next pick fills
 extern QString TintoraPfad; // the colour-scheme editor's executable, empty until given
 
 // What the window needs from the world outside it; tests put their own in.
@@ -107,7 +107,8 @@ public:
     bool SchemeOpened = false; // saving and the hand-off then need no picture
 
     // A board element by layer (1 frame, 2 colour face, 3 cover) and number (1-16, 17 preview).
-    TShape *Element(int layer, int number) const;
+    TShape *Element(int layer, int number) const { return Board->Element(layer, number); }
+    SwatchBoard *Board = nullptr;
 
     Dialogs &dialogs() const { return *services_.dialogs; }
 
@@ -133,6 +134,3 @@ private:
 };
 
 extern TForm1 *Form1;
-
-QString ColourHexText(TColor color);
-QString ColourHint(TColor color);
