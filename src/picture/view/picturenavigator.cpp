@@ -92,7 +92,7 @@ void PictureNavigator::setZoom(ZoomFactor zoom, QPointF anchor)
     box_->verticalScrollBar()->setValue(qRound(viewPoint.y() - anchor.y()));
     // The preview follows the pixel that is under the pointer now.
     image_->repeatPointerMove();
-    label_->showText(ZoomPercentText(zoom));
+    label_->ShowText(ZoomPercentText(zoom));
 }
 
 QPointF PictureNavigator::boxCentre() const

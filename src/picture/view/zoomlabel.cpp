@@ -37,7 +37,7 @@ ZoomLabel::ZoomLabel(QWidget *box) : QWidget(box)
     box->installEventFilter(this);
 }
 
-void ZoomLabel::showText(const QString &text)
+void ZoomLabel::ShowText(const QString &text)
 {
     text_ = text;
     fade_.stop();

@@ -12,7 +12,7 @@ class ZoomLabel : public QWidget {
 public:
     explicit ZoomLabel(QWidget *box);
 
-    void showText(const QString &text);
+    void ShowText(const QString &text);
     QString text() const { return text_; }
     qreal opacity() const { return opacity_; }
 
