@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/app.h"
+#include "main/form/tform1.h"
 
 #include <QImage>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // imgpicker-bitmap ours|qt|same FILE: decodes FILE once, with the program's own bitmap
 // decoder (exactly as "Grafik laden" loads it) or with Qt's bitmap reader, for timing
 // one against the other. "same" decodes with both and says whether every pixel agrees.
-#include "picture/pictureloader.h"
+#include "picture/load/pictureloader.h"
 #include "platform/error.h"
 
 #include <QImage>

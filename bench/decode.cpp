@@ -1,7 +1,7 @@
 // imgpicker-decode FILE OUT: loads FILE exactly as "Grafik laden" does and writes it as
 // binary PNM (P5 for grey pictures, P6 otherwise). OUT "-" skips writing, for timing the
 // decode alone. On failure the user's error text goes to stderr.
-#include "picture/pictureloader.h"
+#include "picture/load/pictureloader.h"
 #include "platform/error.h"
 
 #include <QFile>

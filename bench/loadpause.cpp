@@ -2,8 +2,8 @@
 // reports the longest time the event loop went without running, from the start of the
 // load until the picture is shown (or, with CANCEL_MS, until Escape cancelled it after
 // that long). Run with QT_QPA_PLATFORM=offscreen.
-#include "main/app.h"
-#include "picture/timage.h"
+#include "main/form/tform1.h"
+#include "picture/view/timage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

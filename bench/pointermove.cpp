@@ -2,7 +2,7 @@
 // preview's repaint, over a 6000x4000 picture against a 100x100 one. The cost must not
 // grow with the picture. Run with QT_QPA_PLATFORM=offscreen.
 #include "benchsupport.h"
-#include "picture/timage.h"
+#include "picture/view/timage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

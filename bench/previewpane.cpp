@@ -2,8 +2,8 @@
 // while a 6000x4000 JPEG is selected and its preview is made, against the stall a full-size
 // decode on the UI thread would cause. Without JPEG, one is made. The dialog must keep
 // answering within 100 ms. Run with QT_QPA_PLATFORM=offscreen.
-#include "picture/jpegdecoder.h"
-#include "picture/picturepreviewpane.h"
+#include "picture/decode/jpegdecoder.h"
+#include "picture/load/picturepreviewpane.h"
 #include "platform/dialogs.h"
 
 #include <QApplication>

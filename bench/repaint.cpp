@@ -2,7 +2,7 @@
 // over a 6000x4000 picture against a 100x100 one, for the formats the loader produces.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "benchsupport.h"
-#include "picture/timage.h"
+#include "picture/view/timage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 // of the picture box, and the cost of a pointer move at several zooms against 100 %.
 // Run with QT_QPA_PLATFORM=offscreen; bench/zoom-bench.sh runs it at scale 1 and 2.
 #include "benchsupport.h"
-#include "picture/picturenavigator.h"
-#include "picture/timage.h"
-#include "picture/zoomlabel.h"
+#include "picture/view/picturenavigator.h"
+#include "picture/view/timage.h"
+#include "picture/view/zoomlabel.h"
 #include "platform/scrollbox.h"
 
 #include <QApplication>

@@ -29,10 +29,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "imgpicker developers <imgpicker@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pick colours out of pictures into a colour scheme")
 # The summary is the synopsis line; this is the text below it.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tintora Picker opens JPEG and BMP pictures. A preview follows the
-colour under the pointer, and a click puts it into the next of 16
-colour slots. The scheme is saved as an INI palette file or handed
-to the colour-scheme editor Korvalin Tintora, which may be a native
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tintora Picker opens JPEG, BMP, PNG, GIF, WebP, TIFF and SVG
+pictures and Windows metafiles. A preview follows the colour under
+the pointer, and a click puts it into the next of 16 colour slots.
+The scheme is saved as an INI palette file or handed to the
+colour-scheme editor Korvalin Tintora, which may be a native
 program, a launcher entry or a Windows program run by wine.
 The user interface is German.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,11 +1,11 @@
 #include "board/boardaccessible.h"
 
-#include "main/app.h"
+#include "board/colourtext.h"
+#include "board/swatchboard.h"
 #include "platform/tshape.h"
 
 #include <QAccessibleWidget>
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 namespace {
 
@@ -14,22 +14,18 @@ struct ElementName {
     int number = 0;
 };
 
-ElementName ParseName(const QString &objectName)
+ElementName ParseName(const QObject *element)
 {
-    static const QRegularExpression pattern(QStringLiteral("^Farbschema([123])_(\\d+)$"));
-    const QRegularExpressionMatch match = pattern.match(objectName);
-    if (!match.hasMatch())
-        return {};
-    return {match.captured(1).toInt(), match.captured(2).toInt()};
+    ElementName name;
+    name.number = SwatchBoard::SlotOf(element, &name.layer);
+    return name;
 }
 
+// While the board is being built, its later elements do not exist yet.
 TShape *Sibling(const QWidget *element, int layer, int number)
 {
-    QWidget *board = element->parentWidget();
-    return board ? board->findChild<TShape *>(
-                       QStringLiteral("Farbschema%1_%2").arg(layer).arg(number),
-                       Qt::FindDirectChildrenOnly)
-                 : nullptr;
+    const SwatchBoard *board = SwatchBoard::Of(element);
+    return board ? board->Element(layer, number) : nullptr;
 }
 
 class BoardElementAccessible : public QAccessibleWidget {
@@ -39,15 +35,17 @@ public:
 
     QAccessible::Role role() const override
     {
-        const ElementName name = ParseName(widget()->objectName());
-        return name.layer == 2 && name.number <= 16 ? QAccessible::Button : QAccessible::Graphic;
+        const ElementName name = ParseName(widget());
+        return name.layer == SwatchBoard::kFace && name.number <= SwatchBoard::kSlotCount
+                   ? QAccessible::Button
+                   : QAccessible::Graphic;
     }
 
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
         // A slot is one thing to a reader: its face speaks, frame and cover are silent.
-        const ElementName name = ParseName(widget()->objectName());
+        const ElementName name = ParseName(widget());
         if (name.layer == 1 || name.layer == 3)
             state.invisible = true;
         return state;
@@ -58,7 +56,7 @@ public:
         if (t != QAccessible::Name)
             return QAccessibleWidget::text(t);
         const auto *shape = static_cast<const TShape *>(widget());
-        const ElementName name = ParseName(shape->objectName());
+        const ElementName name = ParseName(shape);
         if (name.layer != 2)
             return QAccessibleWidget::text(t);
         // Until its cover is lifted, a slot or the preview shows no colour at all.
@@ -66,7 +64,7 @@ public:
         const QString colour = cover && cover->isHidden()
                                    ? ColourHexText(ColorToRGB(shape->BrushColor()))
                                    : QStringLiteral("leer");
-        if (name.number == 17)
+        if (name.number == SwatchBoard::kPreview)
             return QStringLiteral("Vorschau: %1").arg(colour);
         return QStringLiteral("Farbe %1: %2").arg(name.number).arg(colour);
     }
@@ -110,15 +108,11 @@ void AnnounceNameChange(QObject *face)
 
 } // namespace
 
-void AnnounceBoardChanges(QWidget *board)
+void AnnounceBoardChanges(const SwatchBoard &board)
 {
-    for (int n = 1; n <= 17; ++n) {
-        TShape *face = board->findChild<TShape *>(QStringLiteral("Farbschema2_%1").arg(n),
-                                                  Qt::FindDirectChildrenOnly);
-        TShape *cover = board->findChild<TShape *>(QStringLiteral("Farbschema3_%1").arg(n),
-                                                   Qt::FindDirectChildrenOnly);
-        if (!face || !cover)
-            continue;
+    for (int n = 1; n <= SwatchBoard::kPreview; ++n) {
+        TShape *face = board.Element(SwatchBoard::kFace, n);
+        TShape *cover = board.Element(SwatchBoard::kCover, n);
         const auto announce = [face] { AnnounceNameChange(face); };
         QObject::connect(face, &TShape::LookChanged, face, announce);
         QObject::connect(cover, &TShape::LookChanged, face, announce);

@@ -1,6 +1,6 @@
 #pragma once
 
-class QWidget;
+class SwatchBoard;
 
 // Lets screen readers read the board: each slot's face is named "Farbe n: #RRGGBB" or
 // "Farbe n: leer", the preview "Vorschau: #RRGGBB" (or
@@ -8,4 +8,4 @@ class QWidget;
 // elements whenever they are asked for, so they follow every change of the board
 // whoever makes it; frames and covers stay out of the reader's way. Call once the
 // board's elements exist: changes are then announced as they happen.
-void AnnounceBoardChanges(QWidget *board);
+void AnnounceBoardChanges(const SwatchBoard &board);

@@ -5,8 +5,6 @@
 
 #include <array>
 
-class TForm1;
-
 // What one slot shows: its cover, and the colours of frame and face even while covered,
 // because an emptied slot keeps them underneath.
 struct SlotState {
@@ -28,6 +26,3 @@ struct BoardSnapshot {
 
     friend bool operator==(const BoardSnapshot &, const BoardSnapshot &) = default;
 };
-
-BoardSnapshot CaptureBoard(const TForm1 &form);
-void RestoreBoard(TForm1 &form, const BoardSnapshot &snapshot);

@@ -33,3 +33,21 @@ std::optional<TColor> ColourFromText(const QString &text)
     }
     return std::nullopt;
 }
+
+QString ColourHexText(TColor color)
+{
+    return QStringLiteral("#%1%2%3")
+        .arg(GetRValue(color), 2, 16, QLatin1Char('0'))
+        .arg(GetGValue(color), 2, 16, QLatin1Char('0'))
+        .arg(GetBValue(color), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QString ColourHint(TColor color)
+{
+    return QStringLiteral("%1\nR %2, G %3, B %4")
+        .arg(ColourHexText(color))
+        .arg(GetRValue(color))
+        .arg(GetGValue(color))
+        .arg(GetBValue(color));
+}

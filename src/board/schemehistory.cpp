@@ -1,6 +1,6 @@
 #include "board/schemehistory.h"
 
-#include "main/app.h"
+#include "board/swatchboard.h"
 
 void SchemeHistory::Record(const BoardSnapshot &before, const BoardSnapshot &after)
 {
@@ -29,10 +29,11 @@ std::optional<BoardSnapshot> SchemeHistory::Redo()
     return steps_[done_ - 1].after;
 }
 
-SchemeStep::SchemeStep(TForm1 &form) : form_(form), before_(CaptureBoard(form))
+SchemeStep::SchemeStep(SwatchBoard &board, SchemeHistory &history)
+    : board_(board), history_(history), before_(board.Capture())
 {}
 
 SchemeStep::~SchemeStep()
 {
-    form_.History.Record(before_, CaptureBoard(form_));
+    history_.Record(before_, board_.Capture());
 }

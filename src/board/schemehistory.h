@@ -5,6 +5,8 @@
 #include <QList>
 #include <optional>
 
+class SwatchBoard;
+
 // The steps that can be taken back and done again. Each step keeps the board before
 // and after it, so that undoing and redoing land exactly where the user was, whatever
 // a key press did to the marker's look in between.
@@ -33,12 +35,13 @@ private:
 // block ends in an error, since the board then stays as far as it got.
 class SchemeStep {
 public:
-    explicit SchemeStep(TForm1 &form);
+    SchemeStep(SwatchBoard &board, SchemeHistory &history);
     ~SchemeStep();
     SchemeStep(const SchemeStep &) = delete;
     SchemeStep &operator=(const SchemeStep &) = delete;
 
 private:
-    TForm1 &form_;
+    SwatchBoard &board_;
+    SchemeHistory &history_;
     BoardSnapshot before_;
 };

@@ -1,5 +1,5 @@
-#include "main/app.h"
 #include "main/commandline.h"
+#include "main/form/tform1.h"
 #include "platform/dialogs.h"
 #include "platform/handlerguard.h"
 #include "platform/launcher.h"

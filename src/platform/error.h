@@ -18,6 +18,23 @@ private:
     QString message_;
 };
 
+// The words for memory that does not suffice, wherever it runs out.
+inline QString OutOfMemoryText()
+{
+    return QStringLiteral("Zu wenig Arbeitsspeicher");
+}
+
+inline EImgError OutOfMemoryError()
+{
+    return EImgError(OutOfMemoryText());
+}
+
+// The error for a file that cannot be opened, with the reason as a second sentence.
+inline EImgError CannotOpenError(const QString &path, const QString &reason)
+{
+    return EImgError(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(path, reason));
+}
+
 // The error for a file that cannot be written, with the reason as a second sentence.
 inline EImgError CannotWriteError(const QString &path, const QString &reason)
 {

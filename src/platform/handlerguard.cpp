@@ -23,7 +23,7 @@ std::optional<QString> CaughtError(const std::function<void()> &work)
     } catch (const EImgError &error) {
         return error.message();
     } catch (const std::bad_alloc &) {
-        return QStringLiteral("Zu wenig Arbeitsspeicher");
+        return OutOfMemoryText();
     } catch (const std::exception &error) {
         return QString::fromLocal8Bit(error.what());
     }

@@ -4,7 +4,12 @@
 #include "platform/initext.h"
 #include "platform/safefile.h"
 
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 #include <cerrno>
+#include <limits>
 
 namespace {
 
@@ -421,4 +426,38 @@ void TIniFile::UpdateFile()
     if (!reason.isEmpty())
         throw cannotWrite(reason);
     dirty_ = false;
+}
+
+qint32 ProfileInteger(const QString &text, qint32 defaultValue)
+{
+    QString digits = text.trimmed();
+    bool negative = false;
+    if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+'))) {
+        negative = digits.front() == QLatin1Char('-');
+        digits.remove(0, 1);
+    }
+    int base = 10;
+    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        digits.remove(0, 2);
+    } else if (digits.startsWith(QLatin1Char('$'))) {
+        base = 16;
+        digits.remove(0, 1);
+    }
+    // toULongLong would itself take blanks, signs and prefixes; only digits may remain.
+    static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,10}$"));
+    static const QRegularExpression hexadecimal(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
+    if (!(base == 10 ? decimal : hexadecimal).match(digits).hasMatch())
+        return defaultValue;
+
+    const qint64 magnitude = qint64(digits.toULongLong(nullptr, base));
+    if (base == 16) {
+        // A hexadecimal value is a bit pattern: "$FF00000F" is the window colour.
+        const qint32 pattern = qint32(quint32(magnitude));
+        return negative ? qint32(0u - quint32(pattern)) : pattern;
+    }
+    const qint64 value = negative ? -magnitude : magnitude;
+    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+        return defaultValue;
+    return qint32(value);
 }

@@ -59,3 +59,8 @@ private:
     bool dirty_ = false;
     mutable QHash<QString, qsizetype> sectionCache_;
 };
+
+// A value as the palette files' integers have always been read: the whole value, after
+// blanks, is a signed decimal or, after "0x" or "$", a hexadecimal 32-bit pattern.
+// Anything else, or a value that does not fit, gives defaultValue.
+qint32 ProfileInteger(const QString &text, qint32 defaultValue);

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-class TForm1;
+class SwatchBoard;
 
 // One filled slot: its number (1-16) and the colour picked into it.
 struct SchemeEntry {
@@ -16,7 +16,7 @@ struct SchemeEntry {
 using SchemeEntries = QList<SchemeEntry>;
 
 // The filled slots of the board, in slot order.
-SchemeEntries FilledSlots(const TForm1 &form);
+SchemeEntries FilledSlots(const SwatchBoard &board);
 
 // Writes a scheme as another program's palette file. Each entry is named after its slot.
 class SchemeExporter {

@@ -1,6 +1,6 @@
 #include "scheme/schemeformats.h"
 
-#include "main/app.h"
+#include "board/swatchboard.h"
 #include "platform/error.h"
 #include "platform/safefile.h"
 #include "platform/tshape.h"
@@ -22,13 +22,11 @@ const std::array<const SchemeExporter *, 5> Exporters = {&gpl, &ase, &soc, &css,
 
 } // namespace
 
-SchemeEntries FilledSlots(const TForm1 &form)
+SchemeEntries FilledSlots(const SwatchBoard &board)
 {
     SchemeEntries entries;
-    for (int n = 1; n <= 16; ++n) {
-        if (form.Element(3, n)->isHidden())
-            entries.append({n, form.Element(2, n)->BrushColor()});
-    }
+    for (const int n : board.FilledSlots())
+        entries.append({n, board.Colour(n)});
     return entries;
 }
 
@@ -53,17 +51,4 @@ const SchemeExporter *ExporterFor(const QString &fileName, int filterIndex)
     if (filterIndex >= 2 && filterIndex - 2 < int(Exporters.size()))
         return Exporters[filterIndex - 2];
     return nullptr;
-}
-
-bool TForm1::ExportScheme(const QString &fileName, int filterIndex)
-{
-    const SchemeExporter *exporter = ExporterFor(fileName, filterIndex);
-    if (!exporter)
-        return false;
-    // Written as palette files are: complete or not at all, never through a planted link.
-    const QString reason = ReplaceFileContents(
-        fileName, exporter->Render(FilledSlots(*this), QFileInfo(fileName).completeBaseName()));
-    if (!reason.isEmpty())
-        throw CannotWriteError(fileName, reason);
-    return true;
 }

@@ -19,11 +19,6 @@ enum class SchemeFileKind { None, Palette, GimpPalette };
 // Told by the name alone, so that every other file still opens as a picture.
 SchemeFileKind SchemeFileKindOf(const QString &fileName);
 
-// A value as the palette files' integers have always been read: the whole value, after
-// blanks, is a signed decimal or, after "0x" or "$", a hexadecimal 32-bit pattern.
-// Anything else, or a value that does not fit, gives defaultValue.
-qint32 ProfileInteger(const QString &text, qint32 defaultValue);
-
 // Both throw EImgError with the text the user sees when the file cannot be used at all.
 OpenedScheme ReadPaletteScheme(const QString &path);
 OpenedScheme ReadGimpPaletteScheme(const QString &path);

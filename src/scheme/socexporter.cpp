@@ -1,4 +1,4 @@
-#include "main/app.h"
+#include "board/colourtext.h"
 #include "scheme/schemeexporter.h"
 
 #include <QXmlStreamWriter>

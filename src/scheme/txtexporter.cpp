@@ -1,4 +1,4 @@
-#include "main/app.h"
+#include "board/colourtext.h"
 #include "scheme/schemeexporter.h"
 
 QByteArray TxtExporter::Render(const SchemeEntries &entries, const QString &) const

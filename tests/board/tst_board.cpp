@@ -1,5 +1,5 @@
 #include "board/shading.h"
-#include "picture/timage.h"
+#include "picture/view/timage.h"
 #include "platform/scrollbox.h"
 #include "support/formfixture.h"
 

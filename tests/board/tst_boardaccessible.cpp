@@ -1,4 +1,4 @@
-#include "picture/timage.h"
+#include "picture/view/timage.h"
 #include "support/formfixture.h"
 
 #include <QAccessible>

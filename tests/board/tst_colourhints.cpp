@@ -1,4 +1,5 @@
-#include "picture/timage.h"
+#include "board/colourtext.h"
+#include "picture/view/timage.h"
 #include "support/formfixture.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "board/colourtext.h"
-#include "picture/timage.h"
+#include "picture/view/timage.h"
 #include "support/formfixture.h"
 
 #include <QApplication>

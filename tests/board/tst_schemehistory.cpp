@@ -1,5 +1,5 @@
 #include "board/schemehistory.h"
-#include "picture/timage.h"
+#include "picture/view/timage.h"
 #include "support/files.h"
 #include "support/formfixture.h"
 

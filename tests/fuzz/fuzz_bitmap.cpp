@@ -1,4 +1,4 @@
-#include "picture/bmpdecoder.h"
+#include "picture/decode/bmp/bmpdecoder.h"
 #include "picturecheck.h"
 #include "platform/error.h"
 

@@ -1,4 +1,4 @@
-#include "picture/jpegdecoder.h"
+#include "picture/decode/jpegdecoder.h"
 #include "picturecheck.h"
 #include "platform/error.h"
 

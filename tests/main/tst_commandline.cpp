@@ -40,9 +40,9 @@ void CommandLineTest::parse_data()
     QTest::newRow("-h before a file")
         << QStringList{exe, "-h", "a.jpg"} << Action::ShowHelp << QString() << "Aufruf: imgpicker";
     QTest::newRow("--version") << QStringList{exe, "--version"} << Action::ShowVersion << QString()
-                               << "imgpicker 1.0.3\n";
+                               << "imgpicker " IMGPICKER_VERSION "\n";
     QTest::newRow("-v") << QStringList{exe, "-v"} << Action::ShowVersion << QString()
-                        << "imgpicker 1.0.3\n";
+                        << "imgpicker " IMGPICKER_VERSION "\n";
     QTest::newRow("unknown long option") << QStringList{exe, "--bunt", "a.jpg"} << Action::Refuse
                                          << QString() << "Unbekannte Option „--bunt“.";
     QTest::newRow("unknown option with value") << QStringList{exe, "--farbe=rot"} << Action::Refuse

@@ -1,4 +1,4 @@
-#include "picture/timage.h"
+#include "picture/view/timage.h"
 #include "platform/scrollbox.h"
 #include "platform/toolbar.h"
 #include "support/formfixture.h"
@@ -39,7 +39,8 @@ void MainWindowTest::windowAsDesigned()
 {
     FormFixture f;
     TForm1 &form = f.Create();
-    QCOMPARE(form.windowTitle(), QStringLiteral("Korvalin Tintora Picker Version 1.0.3"));
+    QCOMPARE(form.windowTitle(),
+             QStringLiteral("Korvalin Tintora Picker Version " IMGPICKER_VERSION));
     QCOMPARE(form.size(), QSize(602, 392));
     QCOMPARE(form.pos(), QPoint(220, 108));
     QCOMPARE(form.font().pixelSize(), 11);

@@ -1,9 +1,9 @@
 // Hand-made bitmaps for what the public test suite does not cover: channel scaling,
 // run-length data that skips or stops, cut-off files, sizes and limits, alpha, and files
 // read from devices that cannot seek.
-#include "picture/bmpdecoder.h"
-#include "picture/pictureloader.h"
-#include "picture/timage.h"
+#include "picture/decode/bmp/bmpdecoder.h"
+#include "picture/load/pictureloader.h"
+#include "picture/view/timage.h"
 #include "platform/error.h"
 #include "support/files.h"
 

@@ -1,8 +1,8 @@
 // Every file of the public BMP Suite against the suite's reference pictures, and as the
 // picture view shows it. The suite
 // lives outside the project; without it these tests are skipped.
-#include "picture/bmpdecoder.h"
-#include "picture/timage.h"
+#include "picture/decode/bmp/bmpdecoder.h"
+#include "picture/view/timage.h"
 #include "platform/error.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "picture/mippyramid.h"
+#include "picture/view/mippyramid.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "picture/pictureloader.h"
+#include "picture/load/pictureloader.h"
 #include "platform/error.h"
 #include "support/files.h"
 #include "support/picturecompare.h"

@@ -1,5 +1,5 @@
-#include "picture/jpegdecoder.h"
-#include "picture/pictureloader.h"
+#include "picture/decode/jpegdecoder.h"
+#include "picture/load/pictureloader.h"
 #include "platform/error.h"
 #include "support/files.h"
 #include "support/picturecompare.h"

@@ -1,4 +1,4 @@
-#include "picture/zoomladder.h"
+#include "picture/view/zoomladder.h"
 
 #include <QtTest>
 

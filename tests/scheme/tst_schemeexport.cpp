@@ -1,4 +1,4 @@
-#include "picture/timage.h"
+#include "picture/view/timage.h"
 #include "scheme/schemeexporter.h"
 #include "scheme/schemeformats.h"
 #include "support/files.h"

@@ -1,6 +1,7 @@
 #include "board/shading.h"
-#include "picture/timage.h"
+#include "picture/view/timage.h"
 #include "platform/handlerguard.h"
+#include "platform/inifile.h"
 #include "scheme/schemereader.h"
 #include "support/files.h"
 #include "support/formfixture.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main/app.h"
-#include "picture/timage.h"
+#include "main/form/tform1.h"
+#include "picture/view/timage.h"
 #include "platform/tshape.h"
 #include "support/scripteddialogs.h"
 
@@ -11,6 +11,12 @@
 
 // A main window with scripted dialogs, a settings file in a temporary folder and a
 // program starter that only records what it was asked to start.
+// The board as the user sees it, for comparing before and after.
+inline BoardSnapshot CaptureBoard(const TForm1 &form)
+{
+    return form.Board->Capture();
+}
+
 struct FormFixture {
     struct Start {
         QString program;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picture/pictureloader.h"
+#include "picture/load/pictureloader.h"
 #include "platform/error.h"
 
 #include <QDebug>

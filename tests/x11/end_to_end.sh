@@ -3,7 +3,7 @@
 # must remember the folders and the editor.
 . "$(dirname "$0")/lib.sh"
 
-TITLE="Korvalin Tintora Picker Version 1.0.3"
+TITLE="Korvalin Tintora Picker Version $IMGPICKER_VERSION"
 EMPTY=-16777201
 point_at() { pointer_to $((PIC_X + $1)) $((PIC_Y + $2)); }
 

@@ -41,7 +41,7 @@ blocks_picture "$WORK/pictures/blocks.jpg" '#202020' '#d04010' '#10a0e0' '#f0f0f
 "$IMGPICKER_DECODE" "$WORK/pictures/blocks.jpg" "$WORK/jpg.ppm"
 
 start_program "$(install_program "$WORK/installed")"
-use_main_window "$(wait_window "Korvalin Tintora Picker Version 1.0.3")"
+use_main_window "$(wait_window "Korvalin Tintora Picker Version $IMGPICKER_VERSION")"
 
 load_picture "$WORK/pictures/blocks.bmp"
 measure_picture_origin "$(decoded_pixel "$WORK/bmp.ppm" 0 0)"

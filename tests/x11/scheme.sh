@@ -90,7 +90,7 @@ PICKS=("$(decoded_pixel "$WORK/blocks.ppm" 10 10)" "$(decoded_pixel "$WORK/block
     "$(decoded_pixel "$WORK/blocks.ppm" 70 10)")
 
 start_program "$(install_program "$WORK/installed")"
-use_main_window "$(wait_window "Korvalin Tintora Picker Version 1.0.3")"
+use_main_window "$(wait_window "Korvalin Tintora Picker Version $IMGPICKER_VERSION")"
 screenshot "$WORK/start.rgb"
 WINDOW=$(client_pixel "$WORK/start.rgb" 354 300)
 

@@ -45,7 +45,7 @@ convert -size 700x700 xc:black -channel R -fx '(j % 256) / 255' -channel G \
     -fx '(i % 256) / 255' +channel -type TrueColor "BMP3:$WORK/pictures/rows.bmp"
 
 start_program "$(install_program "$WORK/installed")"
-main=$(wait_window "Korvalin Tintora Picker Version 1.0.3")
+main=$(wait_window "Korvalin Tintora Picker Version $IMGPICKER_VERSION")
 # The frame arrives a moment after the window maps.
 framed() { ! xwininfo -id "$1" -tree | grep -q 'Parent window id:.*(the root window)'; }
 for ((i = 0; i < 50; i++)); do

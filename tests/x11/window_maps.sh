@@ -5,7 +5,7 @@
 start_xvfb
 start_program "$(install_program "$WORK/installed")"
 
-main=$(wait_window "Korvalin Tintora Picker Version 1.0.3")
+main=$(wait_window "Korvalin Tintora Picker Version $IMGPICKER_VERSION")
 window_geometry "$main"
 expect_eq "client size" "${WIN_W}x${WIN_H}" "602x392"
 expect_eq "map state" "$(xwininfo -id "$main" | awk '/Map State:/ { print $3 }')" "IsViewable"

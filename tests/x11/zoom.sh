@@ -30,7 +30,7 @@ awk 'BEGIN {
 "$IMGPICKER_DECODE" "$WORK/pictures/pixels.bmp" "$WORK/pixels.ppm"
 
 start_program "$(install_program "$WORK/installed")"
-use_main_window "$(wait_window "Korvalin Tintora Picker Version 1.0.3")"
+use_main_window "$(wait_window "Korvalin Tintora Picker Version $IMGPICKER_VERSION")"
 load_picture "$WORK/pictures/pixels.bmp"
 measure_picture_origin "$(decoded_pixel "$WORK/pixels.ppm" 0 0)"
 log "picture origin at client $PIC_X,$PIC_Y"

@@ -1,0 +1,37 @@
+#include "main/form/tform1.h"
+#include "platform/error.h"
+#include "scheme/tempfolder.h"
+
+void TForm1::ToolButton5Click()
+{
+    if (!GrafikGeladen && !SchemeOpened)
+        return;
+    if (TintoraPfad.isEmpty()) {
+        dialogs().ShowMessage(
+            QStringLiteral("Der Pfad zu Korvalin Tintora wurde bislang nicht angegeben.\r\n\r\n"
+                           "Bitte geben Sie den Pfad nun an."));
+        if (OpenDialog1.Execute(dialogs()))
+            TintoraPfad = OpenDialog1.FileName;
+    }
+    if (TintoraPfad.isEmpty())
+        return;
+
+    const QString palette = TempPalettePath();
+    CheckSafeToReplace(palette);
+    PaletteSpeichern(palette);
+    // A path that fails to start is forgotten, so that the next use asks again instead
+    // of failing for ever; the launcher's own message says why when it knows.
+    const QString program = TintoraPfad;
+    bool started = false;
+    try {
+        started = services_.startProgram(program, palette);
+    } catch (const EImgError &) {
+        TintoraPfad.clear();
+        throw;
+    }
+    if (!started) {
+        TintoraPfad.clear();
+        throw EImgError(
+            QStringLiteral("Korvalin Tintora konnte nicht gestartet werden: %1").arg(program));
+    }
+}

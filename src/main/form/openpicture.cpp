@@ -1,0 +1,84 @@
+#include "main/form/tform1.h"
+#include "picture/load/pictureloadtask.h"
+#include "picture/view/timage.h"
+#include "platform/scrollbox.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScrollBar>
+
+void TForm1::ToolButton1Click()
+{
+    if (PictureLoading())
+        return;
+    if (!OpenPictureDialog1.Execute(dialogs()))
+        return;
+    if (OpenSchemeFile(OpenPictureDialog1.FileName))
+        return;
+    LoadAndShowPicture(OpenPictureDialog1.FileName);
+}
+
+void TForm1::OpenPictureFile(const QString &fileName)
+{
+    if (PictureLoading())
+        return;
+    // A dropped file or one named at start counts as chosen in the dialog, so its
+    // folder is remembered the same way.
+    OpenPictureDialog1.FileName = fileName;
+    if (OpenSchemeFile(fileName))
+        return;
+    LoadAndShowPicture(fileName);
+}
+
+void TForm1::PastePicture()
+{
+    QImage image = QGuiApplication::clipboard()->image();
+    if (image.isNull() || PictureLoading())
+        return;
+    ShowPicture(image.convertToFormat(QImage::Format_RGB32));
+}
+
+void TForm1::LoadAndShowPicture(const QString &fileName)
+{
+    if (!pictureLoad_)
+        pictureLoad_ = new PictureLoadTask(ScrollBox1, this);
+    // The previous picture stays until the new one is complete; a cancelled load keeps it.
+    std::optional<QImage> picture = pictureLoad_->Load(fileName);
+    if (picture)
+        ShowPicture(std::move(*picture));
+}
+
+bool TForm1::PictureLoading() const
+{
+    return pictureLoad_ && pictureLoad_->IsRunning();
+}
+
+void TForm1::CancelPictureLoad()
+{
+    if (pictureLoad_)
+        pictureLoad_->Cancel();
+}
+
+void TForm1::ShowPicture(QImage picture)
+{
+    // Only a decoded picture gets here: a file that fails leaves the shown one as it was.
+    Image1->setPicture(std::move(picture));
+    Image1->repaint();
+    ScrollBox1->setFocus();
+    GrafikGeladen = true;
+    Image1->setCursor(Qt::CrossCursor);
+    Label1->hide();
+}
+
+void TForm1::ScrollBox1MouseWheelDown()
+{
+    QScrollBar *bar = ScrollBox1->verticalScrollBar();
+    bar->setValue(bar->value() + 15);
+}
+
+void TForm1::ScrollBox1MouseWheelUp()
+{
+    QScrollBar *bar = ScrollBox1->verticalScrollBar();
+    bar->setValue(bar->value() - 15);
+}

@@ -1,0 +1,26 @@
+#include "main/form/tform1.h"
+#include "platform/inifile.h"
+#include "scheme/settingslocation.h"
+
+namespace {
+const QString Section = QStringLiteral("Data");
+}
+
+void TForm1::ReadSettings()
+{
+    const TIniFile ini(services_.settingsPath);
+    TintoraPfad = ini.ReadString(Section, QStringLiteral("TNO"), QString());
+    OpenPictureDialog1.InitialDir = ini.ReadString(Section, QStringLiteral("OPfad"), QString());
+    dlSave.InitialDir = ini.ReadString(Section, QStringLiteral("SPfad"), QString());
+}
+
+void TForm1::FormClose()
+{
+    const QString pictureFolder = FolderOfFileName(OpenPictureDialog1.FileName);
+    const QString saveFolder = FolderOfFileName(dlSave.FileName);
+    TIniFile ini(services_.settingsPath);
+    ini.WriteString(Section, QStringLiteral("TNO"), TintoraPfad);
+    ini.WriteString(Section, QStringLiteral("OPfad"), pictureFolder);
+    ini.WriteString(Section, QStringLiteral("SPfad"), saveFolder);
+    ini.UpdateFile();
+}

@@ -1,0 +1,87 @@
+#include "picture/decode/bmp/bmpdecoder.h"
+
+#include "picture/decode/bmp/bmpheader.h"
+#include "picture/decode/bmp/bmprle.h"
+#include "picture/decode/bmp/bmprows.h"
+#include "picture/decode/bmp/bmpsource.h"
+#include "platform/error.h"
+
+#include <QColorSpace>
+#include <QIODevice>
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+QImage::Format FormatFor(const BmpHeader &header)
+{
+    if (header.bitCount <= 8)
+        return QImage::Format_Indexed8;
+    if (header.bitCount == 24)
+        return QImage::Format_RGB888;
+    return QImage::Format_RGB32;
+}
+
+int DepthOf(QImage::Format format)
+{
+    return format == QImage::Format_Indexed8 ? 8 : format == QImage::Format_RGB888 ? 24 : 32;
+}
+
+// The size of the picture QImage would allocate, or -1 for one it cannot hold at all.
+qint64 PictureBytes(const BmpHeader &header)
+{
+    const int depth = DepthOf(FormatFor(header));
+    if (header.width > (INT_MAX - 31) / depth)
+        return -1;
+    const qint64 lineBytes = (qint64(header.width) * depth + 31) / 32 * 4;
+    return lineBytes * header.height;
+}
+
+// Hands an embedded ICC profile on with the picture; the pixels stay as stored.
+void AttachProfile(BmpSource &source, const BmpHeader &header, QImage &image)
+{
+    if (header.profileSize == 0)
+        return;
+    QByteArray profile(header.profileSize, Qt::Uninitialized);
+    if (!source.readAt(header.profileOffset, profile.data(), profile.size()))
+        return;
+    const QColorSpace space = QColorSpace::fromIccProfile(profile);
+    if (space.isValid())
+        image.setColorSpace(space);
+}
+
+} // namespace
+
+QImage DecodeBitmap(QIODevice *device, qint64 memoryLimit)
+{
+    BmpSource source(device);
+    const BmpHeader header = ReadBmpHeader(source);
+    if (source.atEnd())
+        throw EImgError(QStringLiteral("Bitmap ist ungültig"));
+    const qint64 bytes = PictureBytes(header);
+    if (bytes < 0 || bytes > memoryLimit)
+        throw OutOfMemoryError();
+
+    QImage image(header.width, header.height, FormatFor(header));
+    if (image.isNull())
+        throw OutOfMemoryError();
+    if (header.bitCount <= 8)
+        image.setColorTable(header.palette);
+
+    if (header.coding == BmpCoding::Plain || header.coding == BmpCoding::Fields) {
+        DecodePlainRows(source, header, image);
+    } else {
+        std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
+        DecodeRleRows(source, header, image);
+    }
+    AttachProfile(source, header, image);
+    return image;
+}
+
+qint64 BitmapDecodeMemory(QIODevice *device)
+{
+    BmpSource source(device);
+    const qint64 bytes = PictureBytes(ReadBmpHeader(source));
+    return bytes < 0 ? LLONG_MAX : bytes;
+}

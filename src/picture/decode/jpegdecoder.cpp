@@ -1,0 +1,312 @@
+#include "picture/decode/jpegdecoder.h"
+
+#include "picture/decode/colourprofile.h"
+#include "picture/decode/exiforientation.h"
+#include "picture/decode/loadcontrol.h"
+#include "picture/decode/memorylimit.h"
+#include "platform/error.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+// A hostile file can hold thousands of tiny scans, and libjpeg walks every block of the
+// picture once per scan, so the number of scans allowed shrinks as the picture grows.
+// Real progressive files have about ten.
+constexpr int kMaxScans = 1000;
+constexpr int kMinScanLimit = 100;
+constexpr qint64 kScanPixelBudget = qint64(kMaxScans) * 4'000'000;
+constexpr int kTooManyScansCode = -1;
+constexpr int kCancelledCode = -2;
+constexpr int kExifMarker = JPEG_APP0 + 1;
+constexpr int kIccMarker = JPEG_APP0 + 2;
+constexpr unsigned int kMaxMarkerBytes = 0xFFFF;
+constexpr int kGreyLevels = 236;
+constexpr int kRowBatch = 16;
+
+struct ErrorTrap {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+// Everything libjpeg touches lives in this plain struct, and the only frames a longjmp
+// crosses are libjpeg's own and ReadHeader/DecodeRows, none of which own a C++ object.
+struct Job {
+    jpeg_decompress_struct cinfo;
+    ErrorTrap trap;
+    jpeg_progress_mgr progress;
+    const unsigned char *data;
+    unsigned long size;
+    bool grey;
+    // Print workflows write CMYK or YCCK; libjpeg hands both over as CMYK.
+    bool cmyk;
+    PictureLoadControl *control;
+    JOCTET *iccProfile;
+    unsigned int iccLength;
+    qint64 memoryNeeded;
+    int scanLimit;
+    unsigned int scaleDenom;
+    unsigned char *pixels;
+    qsizetype bytesPerLine;
+    int failCode;
+    // The quantiser's grey levels, copied out before libjpeg frees its colour map.
+    int greyLevels[256];
+    int greyLevelCount;
+};
+
+void TrapError(j_common_ptr common)
+{
+    auto *job = static_cast<Job *>(common->client_data);
+    if (job->failCode == 0)
+        job->failCode = common->err->msg_code;
+    std::longjmp(job->trap.jump, 1);
+}
+
+// A damaged but readable file should still give a picture, so warnings are dropped.
+void IgnoreMessage(j_common_ptr, int)
+{}
+
+// libjpeg calls this once per row of blocks, often enough to notice a cancel at once.
+void WatchProgress(j_common_ptr common)
+{
+    auto *job = static_cast<Job *>(common->client_data);
+    if (job->cinfo.input_scan_number > job->scanLimit) {
+        job->failCode = kTooManyScansCode;
+        TrapError(common);
+    }
+    PictureLoadControl *control = job->control;
+    if (!control)
+        return;
+    if (control->cancelled.load(std::memory_order_relaxed)) {
+        job->failCode = kCancelledCode;
+        TrapError(common);
+    }
+    const jpeg_progress_mgr &p = job->progress;
+    if (p.pass_limit > 0 && p.total_passes > 0) {
+        const double done =
+            (p.completed_passes + double(p.pass_counter) / p.pass_limit) / p.total_passes;
+        control->permille.store(int(std::clamp(done, 0.0, 1.0) * 1000), std::memory_order_relaxed);
+    }
+}
+
+qint64 RoundUp(qint64 value, qint64 step)
+{
+    return (value + step - 1) / step * step;
+}
+
+qint64 EstimateMemory(j_decompress_ptr cinfo, bool multiScan)
+{
+    const qint64 width = cinfo->output_width;
+    const qint64 height = cinfo->output_height;
+    const qint64 pixelBytes = cinfo->quantize_colors ? 1 : cinfo->out_color_components;
+    qint64 total = RoundUp(width * pixelBytes, 4) * height;
+    if (multiScan) {
+        // Files that are not decoded in one pass keep every DCT coefficient of the picture.
+        for (int c = 0; c < cinfo->num_components; ++c) {
+            const jpeg_component_info &comp = cinfo->comp_info[c];
+            total += RoundUp(comp.width_in_blocks, comp.h_samp_factor) *
+                     RoundUp(comp.height_in_blocks, comp.v_samp_factor) * DCTSIZE2 *
+                     qint64(sizeof(JCOEF));
+        }
+    }
+    // Row buffers of the sampling, colour conversion and dithering stages.
+    total += width * 256;
+    return total;
+}
+
+bool ReadHeader(Job *job)
+{
+    if (setjmp(job->trap.jump))
+        return false;
+    j_decompress_ptr cinfo = &job->cinfo;
+    jpeg_create_decompress(cinfo);
+    cinfo->client_data = job;
+    cinfo->mem->max_memory_to_use = long(PictureMemoryLimit());
+    jpeg_mem_src(cinfo, job->data, job->size);
+    jpeg_save_markers(cinfo, kExifMarker, kMaxMarkerBytes);
+    jpeg_save_markers(cinfo, kIccMarker, kMaxMarkerBytes);
+    jpeg_read_header(cinfo, TRUE);
+    if (!jpeg_read_icc_profile(cinfo, &job->iccProfile, &job->iccLength))
+        job->iccProfile = nullptr;
+
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = std::max(job->scaleDenom, 1u);
+    cinfo->dct_method = JDCT_ISLOW;
+    cinfo->do_block_smoothing = TRUE;
+    job->grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
+    job->cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    if (job->cmyk) {
+        cinfo->out_color_space = JCS_CMYK;
+        cinfo->quantize_colors = FALSE;
+    } else if (job->grey) {
+        cinfo->quantize_colors = TRUE;
+        cinfo->desired_number_of_colors = kGreyLevels;
+        cinfo->two_pass_quantize = FALSE;
+        cinfo->dither_mode = JDITHER_FS;
+    } else {
+        cinfo->out_color_space = JCS_RGB;
+        cinfo->quantize_colors = FALSE;
+    }
+    jpeg_calc_output_dimensions(cinfo);
+    const qint64 pixels = qint64(cinfo->image_width) * cinfo->image_height;
+    job->scanLimit = int(std::clamp<qint64>(kScanPixelBudget / std::max<qint64>(pixels, 1),
+                                            kMinScanLimit, kMaxScans));
+    job->progress.progress_monitor = WatchProgress;
+    cinfo->progress = &job->progress;
+    job->memoryNeeded = EstimateMemory(cinfo, jpeg_has_multiple_scans(cinfo));
+    return true;
+}
+
+bool DecodeRows(Job *job)
+{
+    if (setjmp(job->trap.jump))
+        return false;
+    j_decompress_ptr cinfo = &job->cinfo;
+    jpeg_start_decompress(cinfo);
+    if (cinfo->output_components != (job->grey ? 1 : job->cmyk ? 4 : 3)) {
+        job->failCode = JERR_CONVERSION_NOTIMPL;
+        return false;
+    }
+    JSAMPROW rows[kRowBatch];
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const JDIMENSION first = cinfo->output_scanline;
+        const int count = int(std::min<JDIMENSION>(kRowBatch, cinfo->output_height - first));
+        for (int i = 0; i < count; ++i)
+            rows[i] = job->pixels + (first + i) * job->bytesPerLine;
+        jpeg_read_scanlines(cinfo, rows, JDIMENSION(count));
+    }
+    if (job->grey) {
+        job->greyLevelCount = std::min(cinfo->actual_number_of_colors, 256);
+        for (int i = 0; i < job->greyLevelCount; ++i)
+            job->greyLevels[i] = cinfo->colormap[0][i];
+    }
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+class JobOwner {
+public:
+    explicit JobOwner(const QByteArray &bytes)
+    {
+        job_.cinfo.err = jpeg_std_error(&job_.trap.pub);
+        job_.trap.pub.error_exit = TrapError;
+        job_.trap.pub.emit_message = IgnoreMessage;
+        job_.cinfo.client_data = &job_;
+        job_.data = reinterpret_cast<const unsigned char *>(bytes.constData());
+        job_.size = static_cast<unsigned long>(bytes.size());
+    }
+    ~JobOwner()
+    {
+        jpeg_destroy_decompress(&job_.cinfo);
+        std::free(job_.iccProfile);
+    }
+    JobOwner(const JobOwner &) = delete;
+    JobOwner &operator=(const JobOwner &) = delete;
+
+    Job &job() { return job_; }
+
+private:
+    Job job_{};
+};
+
+[[noreturn]] void ThrowJpegError(const Job &job)
+{
+    if (job.failCode == kCancelledCode)
+        throw EPictureLoadCancelled();
+    if (job.failCode == kTooManyScansCode)
+        throw EImgError(QStringLiteral("JPEG-Fehler: Die Datei hat mehr als %1 Bilddurchläufe")
+                            .arg(job.scanLimit));
+    throw EImgError(QStringLiteral("JPEG-Fehler #%1").arg(job.failCode));
+}
+
+int OrientationOf(const jpeg_decompress_struct &cinfo)
+{
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        if (m->marker != kExifMarker)
+            continue;
+        const int orientation = ExifOrientation(QByteArray::fromRawData(
+            reinterpret_cast<const char *>(m->data), qsizetype(m->data_length)));
+        if (orientation != 1)
+            return orientation;
+    }
+    return 1;
+}
+
+QImage::Format OutputFormat(const Job &job)
+{
+    if (job.grey)
+        return QImage::Format_Indexed8;
+    // Four bytes a pixel hold the inks first and the RGB they become afterwards.
+    return job.cmyk ? QImage::Format_RGB32 : QImage::Format_RGB888;
+}
+
+} // namespace
+
+QImage DecodeJpeg(const QByteArray &bytes, PictureLoadControl *control)
+{
+    return DecodeJpegScaled(bytes, 1, nullptr, control);
+}
+
+QImage DecodeJpegScaled(const QByteArray &bytes, int scaleDenom, QSize *fullSize,
+                        PictureLoadControl *control)
+{
+    JobOwner owner(bytes);
+    Job &job = owner.job();
+    job.scaleDenom = unsigned(std::clamp(scaleDenom, 1, 8));
+    job.control = control;
+    if (!ReadHeader(&job))
+        ThrowJpegError(job);
+    const int orientation = OrientationOf(job.cinfo);
+    if (fullSize) {
+        // The size as shown: orientations 5 to 8 stand the picture on its side.
+        *fullSize = QSize(int(job.cinfo.image_width), int(job.cinfo.image_height));
+        if (orientation >= 5)
+            fullSize->transpose();
+    }
+    qint64 needed = job.memoryNeeded + bytes.size();
+    // Turning the picture holds it twice for a moment.
+    if (orientation != 1)
+        needed += qint64(job.cinfo.output_width) * job.cinfo.output_height * 4;
+    if (needed > PictureMemoryLimit())
+        throw OutOfMemoryError();
+
+    QImage image(int(job.cinfo.output_width), int(job.cinfo.output_height), OutputFormat(job));
+    if (image.isNull())
+        throw OutOfMemoryError();
+    job.pixels = image.bits();
+    job.bytesPerLine = image.bytesPerLine();
+    if (!DecodeRows(&job))
+        ThrowJpegError(job);
+
+    if (job.grey) {
+        QList<QRgb> table(job.greyLevelCount);
+        for (int i = 0; i < job.greyLevelCount; ++i)
+            table[i] = qRgb(job.greyLevels[i], job.greyLevels[i], job.greyLevels[i]);
+        image.setColorTable(table);
+    }
+
+    const QByteArray profile =
+        job.iccProfile
+            ? QByteArray(reinterpret_cast<const char *>(job.iccProfile), qsizetype(job.iccLength))
+            : QByteArray();
+    if (job.cmyk)
+        CmykToRgb(image, job.cinfo.saw_Adobe_marker, profile);
+    else if (!profile.isEmpty())
+        ConvertToSrgb(image, profile);
+    ThrowIfCancelled(control);
+    return ApplyExifOrientation(image, orientation);
+}
+
+qint64 JpegDecodeMemory(const QByteArray &bytes)
+{
+    JobOwner owner(bytes);
+    if (!ReadHeader(&owner.job()))
+        ThrowJpegError(owner.job());
+    return owner.job().memoryNeeded + bytes.size();
+}

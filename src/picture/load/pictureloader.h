@@ -1,0 +1,24 @@
+#pragma once
+
+#include "picture/decode/memorylimit.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+struct PictureLoadControl;
+
+// A name ending in ".bmp", in any case: such a file is read as a bitmap whatever it holds.
+bool IsBitmapPath(const QString &path);
+
+// Loads a picture as the "Grafik laden" command does. Returns the decoded image; throws
+// EImgError with the exact text the user sees, or EPictureLoadCancelled when `control`
+// asks it to stop. Files named *.bmp (any case) are read as bitmaps; everything else is
+// told by its content, and what nothing recognises goes to the JPEG decoder.
+QImage LoadPictureFile(const QString &path, PictureLoadControl *control = nullptr);
+
+// Same, for the bytes of an already-read file: isBitmap selects the bitmap route, and
+// `fileName` is what messages call the file.
+QImage DecodePictureBytes(const QByteArray &bytes, bool isBitmap,
+                          const QString &fileName = QString(),
+                          PictureLoadControl *control = nullptr);

@@ -1,0 +1,147 @@
+#include "picture/load/pictureloadtask.h"
+
+#include "picture/decode/loadcontrol.h"
+#include "picture/load/pictureloader.h"
+#include "platform/error.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <mutex>
+#include <new>
+
+namespace {
+
+// Often enough that the bar moves smoothly and a finished load shows at once.
+constexpr int kPollMs = 10;
+constexpr int kBarWidth = 260;
+
+} // namespace
+
+struct PictureLoadTask::Job {
+    PictureLoadControl control;
+    std::atomic<bool> done{false};
+    std::mutex mutex;
+    QImage image;
+    std::optional<QString> error;
+};
+
+PictureLoadTask::PictureLoadTask(QWidget *progressHost, QObject *parent)
+    : QObject(parent), host_(progressHost)
+{}
+
+PictureLoadTask::~PictureLoadTask()
+{
+    for (Worker &worker : workers_)
+        worker.job->control.cancelled = true;
+    for (Worker &worker : workers_)
+        worker.thread.join();
+}
+
+void PictureLoadTask::Cancel()
+{
+    if (current_)
+        current_->control.cancelled = true;
+}
+
+void PictureLoadTask::JoinFinished()
+{
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (it->job->done) {
+            it->thread.join();
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void PictureLoadTask::ShowProgress(const Job &job, qint64 elapsedMs)
+{
+    if (elapsedMs < kProgressDelayMs || !host_)
+        return;
+    if (!bar_) {
+        bar_ = new QProgressBar(host_);
+        bar_->setObjectName(QStringLiteral("PictureProgress"));
+        bar_->setFormat(QStringLiteral("Grafik wird geladen … %p %"));
+        bar_->setAlignment(Qt::AlignCenter);
+    }
+    const int permille = job.control.permille.load(std::memory_order_relaxed);
+    if (permille < 0) {
+        bar_->setRange(0, 0); // a reader that cannot tell shows a running bar
+    } else {
+        bar_->setRange(0, 1000);
+        bar_->setValue(permille);
+    }
+    const int width = std::min(kBarWidth, host_->width() - 20);
+    bar_->setGeometry((host_->width() - width) / 2,
+                      (host_->height() - bar_->sizeHint().height()) / 2, width,
+                      bar_->sizeHint().height());
+    bar_->show();
+    bar_->raise();
+}
+
+std::optional<QImage> PictureLoadTask::Load(const QString &path)
+{
+    JoinFinished();
+    auto job = std::make_shared<Job>();
+    workers_.push_back(
+        {job, std::thread([job, path] {
+             QImage image;
+             std::optional<QString> error;
+             try {
+                 image = LoadPictureFile(path, &job->control);
+             } catch (const EImgError &e) {
+                 error = e.message();
+             } catch (const EPictureLoadCancelled &) {
+             } catch (const std::bad_alloc &) {
+                 error = OutOfMemoryText();
+             } catch (...) {
+                 // Nothing may escape a thread; the user still learns why.
+                 error = QStringLiteral("Die Datei %1 kann nicht gelesen werden").arg(path);
+             }
+             {
+                 const std::lock_guard lock(job->mutex);
+                 job->image = std::move(image);
+                 job->error = std::move(error);
+             }
+             job->done = true;
+         })});
+    current_ = job;
+
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer clock;
+    clock.start();
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (job->done || job->control.cancelled)
+            loop.quit();
+        else
+            ShowProgress(*job, clock.elapsed());
+    });
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    poll.start(kPollMs);
+    // Quitting the program ends this loop too; the load then counts as cancelled.
+    loop.exec();
+    poll.stop();
+    QApplication::restoreOverrideCursor();
+    if (bar_)
+        bar_->hide();
+    current_.reset();
+
+    if (!job->done) {
+        job->control.cancelled = true;
+        return std::nullopt;
+    }
+    if (job->control.cancelled)
+        return std::nullopt;
+    const std::lock_guard lock(job->mutex);
+    if (job->error)
+        throw EImgError(*job->error);
+    if (job->image.isNull())
+        return std::nullopt;
+    return std::move(job->image);
+}

@@ -1,0 +1,68 @@
+#include "picture/load/picturepreviewpane.h"
+
+#include "picture/load/picturepreview.h"
+
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+PicturePreviewPane::PicturePreviewPane(QWidget *parent) : FilePreview(parent)
+{
+    setObjectName(QStringLiteral("PicturePreviewPane"));
+    picture_ = new QLabel(this);
+    picture_->setFixedSize(PictureBox);
+    picture_->setAlignment(Qt::AlignCenter);
+    picture_->setFrameShape(QFrame::StyledPanel);
+    caption_ = new QLabel(this);
+    caption_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    caption_->setWordWrap(true);
+    caption_->setFixedWidth(PictureBox.width());
+    caption_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(picture_);
+    layout->addWidget(caption_);
+    layout->addStretch(1);
+}
+
+QString PicturePreviewPane::Caption() const
+{
+    return caption_->text();
+}
+
+void PicturePreviewPane::ShowFile(const QString &path)
+{
+    const int request = ++*latest_;
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        Present(PicturePreview{});
+        return;
+    }
+    // The frame inside the picture's square is the style's, so the room is measured.
+    const QSize box = picture_->contentsRect().size();
+    auto *watcher = new QFutureWatcher<PicturePreview>(this);
+    connect(watcher, &QFutureWatcher<PicturePreview>::finished, this, [this, watcher, request] {
+        watcher->deleteLater();
+        if (request == *latest_)
+            Present(watcher->result());
+    });
+    watcher->setFuture(
+        QtConcurrent::run([path, box, request, latest = latest_]() -> PicturePreview {
+            if (request != *latest)
+                return {};
+            return MakePicturePreview(path, box);
+        }));
+}
+
+void PicturePreviewPane::Present(const PicturePreview &preview)
+{
+    shown_ = preview.picture;
+    picture_->setPixmap(shown_.isNull() ? QPixmap() : QPixmap::fromImage(shown_));
+    caption_->setText(preview.error.isEmpty() && preview.fullSize.isValid()
+                          ? PictureSizeText(preview.fullSize)
+                          : preview.error);
+    emit Shown();
+}

@@ -1,0 +1,101 @@
+#include "picture/view/picturenavigator.h"
+
+#include "picture/view/timage.h"
+#include "picture/view/viewtransform.h"
+#include "picture/view/zoomlabel.h"
+
+#include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+
+PictureNavigator::PictureNavigator(QScrollArea *box, TImage *image, QObject *parent)
+    : QObject(parent), box_(box), image_(image), label_(new ZoomLabel(box->viewport()))
+{}
+
+void PictureNavigator::zoomAt(int steps, QPointF at)
+{
+    ZoomFactor zoom = image_->zoom();
+    for (; steps > 0; --steps)
+        zoom = ZoomStepIn(zoom);
+    for (; steps < 0; ++steps)
+        zoom = ZoomStepOut(zoom);
+    setZoom(zoom, at);
+}
+
+void PictureNavigator::zoomIn()
+{
+    zoomAt(1, boxCentre());
+}
+
+void PictureNavigator::zoomOut()
+{
+    zoomAt(-1, boxCentre());
+}
+
+void PictureNavigator::fitToBox()
+{
+    // Measured without scroll bars: once it fits, they go.
+    setZoom(ZoomToFit(image_->picture().size(), box_->maximumViewportSize()), boxCentre());
+}
+
+void PictureNavigator::showActualSize()
+{
+    setZoom(ZoomFactor{}, boxCentre());
+}
+
+void PictureNavigator::scrollSideways(int steps)
+{
+    QScrollBar *bar = box_->horizontalScrollBar();
+    bar->setValue(bar->value() + steps * kScrollStep);
+}
+
+bool PictureNavigator::handleKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!(modifiers & Qt::ControlModifier) || (modifiers & Qt::AltModifier))
+        return false;
+    switch (key) {
+    case Qt::Key_Plus:
+        zoomIn();
+        return true;
+    case Qt::Key_Equal:
+        // Ctrl+= is the unshifted plus key on many layouts; shifted it is another key.
+        if (modifiers & Qt::ShiftModifier)
+            return false;
+        zoomIn();
+        return true;
+    case Qt::Key_Minus:
+        zoomOut();
+        return true;
+    case Qt::Key_0:
+        fitToBox();
+        return true;
+    case Qt::Key_1:
+        showActualSize();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PictureNavigator::setZoom(ZoomFactor zoom, QPointF anchor)
+{
+    if (image_->picture().isNull())
+        return;
+    const QPointF picturePoint =
+        ViewTransform(image_->zoom()).toPicture(anchor - QPointF(image_->pos()));
+    image_->setZoom(zoom);
+    // The box shows or hides its scroll bars in a queued call; done now, the ranges below
+    // already allow for them.
+    QCoreApplication::sendPostedEvents(box_, QEvent::MetaCall);
+    const QPointF viewPoint = ViewTransform(zoom).toView(picturePoint);
+    box_->horizontalScrollBar()->setValue(qRound(viewPoint.x() - anchor.x()));
+    box_->verticalScrollBar()->setValue(qRound(viewPoint.y() - anchor.y()));
+    // The preview follows the pixel that is under the pointer now.
+    image_->repeatPointerMove();
+    label_->ShowText(ZoomPercentText(zoom));
+}
+
+QPointF PictureNavigator::boxCentre() const
+{
+    return QRectF(box_->viewport()->rect()).center();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "picture/view/zoomladder.h"
+
+#include <QObject>
+#include <QPointF>
+
+class QScrollArea;
+class TImage;
+class ZoomLabel;
+
+// Zoom and sideways scrolling of the picture box. Zooming keeps the picture point under
+// an anchor (the pointer, or the box's centre) where it is, and shows the new factor.
+class PictureNavigator : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kScrollStep = 15; // pixels per wheel step, as the vertical wheel
+
+    PictureNavigator(QScrollArea *box, TImage *image, QObject *parent = nullptr);
+
+    // steps > 0 enlarge; at is in the box's viewport coordinates.
+    void zoomAt(int steps, QPointF at);
+    void zoomIn();
+    void zoomOut();
+    void fitToBox();
+    void showActualSize();
+    // steps > 0 move the view to the right.
+    void scrollSideways(int steps);
+
+    // Ctrl+Plus, Ctrl+Minus, Ctrl+0, Ctrl+1. Returns whether the key was one of them.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+
+    ZoomLabel *label() const { return label_; }
+
+private:
+    void setZoom(ZoomFactor zoom, QPointF anchor);
+    QPointF boxCentre() const;
+
+    QScrollArea *box_;
+    TImage *image_;
+    ZoomLabel *label_;
+};

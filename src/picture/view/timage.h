@@ -1,0 +1,49 @@
+#pragma once
+
+#include "picture/view/mippyramid.h"
+#include "picture/view/viewtransform.h"
+
+#include <QImage>
+#include <QWidget>
+
+class QMouseEvent;
+class QPaintEvent;
+
+// Shows the loaded picture, unscaled until it is zoomed. Mouse positions are reported in
+// picture coordinates at every zoom: the pixel whose square lies under the hot spot.
+class TImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImage(QWidget *parent = nullptr);
+
+    void setPicture(QImage image);
+    const QImage &picture() const { return picture_; }
+    QRgb pixel(int x, int y);
+
+    // setPicture starts every picture at 100 %.
+    void setZoom(ZoomFactor zoom);
+    ZoomFactor zoom() const { return view_.zoom(); }
+    const MipPyramid &pyramid() const { return pyramid_; }
+    // After the view has moved under a still pointer, reports the pixel now under it.
+    void repeatPointerMove();
+
+    QSize sizeHint() const override;
+
+signals:
+    void mouseMoved(int x, int y);
+    void mousePressed(int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QPoint picturePoint(QPointF viewPoint) const;
+    bool isShownAt(QPointF at) const;
+
+    QImage picture_;
+    QPointF lastPointer_; // global, as the last move reported it
+    ViewTransform view_;
+    MipPyramid pyramid_;
+};
