@@ -1,9 +1,9 @@
-#include "main/app.h"
-#include "picture/picturenavigator.h"
+#include "main/form/tform1.h"
+#include "picture/view/picturenavigator.h"
 #include "picture/screen/screengrabber.h"
-#include "picture/timage.h"
-#include "picture/viewtransform.h"
-#include "picture/zoomlabel.h"
+#include "picture/view/timage.h"
+#include "picture/view/viewtransform.h"
+#include "picture/view/zoomlabel.h"
 #include "platform/error.h"
 #include "platform/scrollbox.h"
 
@@ -25,7 +25,7 @@ void TForm1::ScreenPicture()
     ShowPicture(shot.image);
     ShowScreenSpot(shot.pointer);
     // A screenshot has no file name to tell it by: its size and time say which one it is.
-    Navigator1->label()->showText(QStringLiteral("Bildschirmfoto %1 × %2, %3")
+    Navigator1->label()->ShowText(QStringLiteral("Bildschirmfoto %1 × %2, %3")
                                       .arg(shot.image.width())
                                       .arg(shot.image.height())
                                       .arg(shot.taken.toString(QStringLiteral("HH:mm:ss"))));

@@ -1,6 +1,6 @@
-#include "picture/picturenavigator.h"
-#include "picture/timage.h"
-#include "picture/zoomlabel.h"
+#include "picture/view/picturenavigator.h"
+#include "picture/view/timage.h"
+#include "picture/view/zoomlabel.h"
 #include "platform/scrollbox.h"
 #include "support/formfixture.h"
 
