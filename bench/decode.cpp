@@ -1,7 +1,7 @@
-// imgpicker-decode FILE OUT: loads FILE exactly as "Grafik laden" does and writes it as
+// imgpicker-decode FILE OUT: loads FILE exactly as "Grafik laden" does (in a decoder process) and writes it as
 // binary PNM (P5 for grey pictures, P6 otherwise). OUT "-" skips writing, for timing the
 // decode alone. On failure the user's error text goes to stderr.
-#include "picture/pictureloader.h"
+#include "picture/sandbox/isolateddecode.h"
 #include "platform/error.h"
 
 #include <QFile>
@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     }
     QImage image;
     try {
-        image = LoadPictureFile(QString::fromLocal8Bit(argv[1]));
+        image = LoadPictureIsolated(QString::fromLocal8Bit(argv[1]));
     } catch (const EImgError &error) {
         std::fprintf(stderr, "%s\n", error.message().toLocal8Bit().constData());
         return 1;
