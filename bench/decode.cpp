@@ -1,11 +1,17 @@
-// imgpicker-decode FILE OUT: loads FILE exactly as "Grafik laden" does (in a decoder process) and writes it as
-// binary PNM (P5 for grey pictures, P6 otherwise). OUT "-" skips writing, for timing the
-// decode alone. On failure the user's error text goes to stderr.
+// imgpicker-decode FILE OUT: loads FILE exactly as "Grafik laden" does (in a decoder process) and
+// writes it as binary PNM (P5 for grey pictures, P6 otherwise). OUT "-" skips writing, for timing
+// the decode alone. On failure the user's error text goes to stderr. With IMGPICKER_DECODE_REPORT
+// naming a file, a decoder is started ahead of need as in the window, and the file receives the
+// decode's wall time in microseconds and this process's peak resident memory in KiB: the window's
+// share, without the decoder process.
 #include "picture/sandbox/isolateddecode.h"
 #include "platform/error.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,6 +60,23 @@ bool WritePnm(const QImage &source, const QString &path)
     return out.flush();
 }
 
+// Long enough for a decoder to be up and waiting.
+constexpr int kDecoderStartMs = 1500;
+
+void WriteReport(const QString &path, qint64 micros)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    QByteArray peak;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            peak = line.mid(6).trimmed().split(' ').first();
+    }
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(QByteArray::number(micros) + ' ' + peak + '\n');
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -62,9 +85,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: imgpicker-decode FILE OUT|-\n");
         return 2;
     }
+    const QString report = qEnvironmentVariable("IMGPICKER_DECODE_REPORT");
+    QCoreApplication app(argc, argv);
+    if (!report.isEmpty()) {
+        PrepareDecoder();
+        QThread::msleep(kDecoderStartMs);
+    }
+    QElapsedTimer clock;
+    clock.start();
     QImage image;
     try {
         image = LoadPictureIsolated(QString::fromLocal8Bit(argv[1]));
+        if (!report.isEmpty())
+            WriteReport(report, clock.nsecsElapsed() / 1000);
     } catch (const EImgError &error) {
         std::fprintf(stderr, "%s\n", error.message().toLocal8Bit().constData());
         return 1;

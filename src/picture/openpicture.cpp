@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QScrollBar>
 
+#include <algorithm>
+
 void TForm1::ToolButton1Click()
 {
     if (PictureLoading())
@@ -57,8 +59,15 @@ void TForm1::PastePicture()
     QClipboard *clipboard = QGuiApplication::clipboard();
     const QByteArray bytes = PastedPictureBytes(clipboard->mimeData());
     if (bytes.isEmpty()) {
-        // A picture this program put there itself is decoded already.
-        const QImage image = clipboard->ownsClipboard() ? clipboard->image() : QImage();
+        // A picture handed over as an image object, with no encoded form, comes from a
+        // program in this process and is decoded already; an encoded one we cannot read
+        // is not decoded here.
+        const QMimeData *data = clipboard->mimeData();
+        const QStringList formats = data ? data->formats() : QStringList();
+        const bool encoded = std::any_of(formats.begin(), formats.end(), [](const QString &f) {
+            return f.startsWith(QLatin1String("image/"));
+        });
+        const QImage image = encoded ? QImage() : clipboard->image();
         if (!image.isNull())
             ShowPicture(image.convertToFormat(QImage::Format_RGB32));
         return;
