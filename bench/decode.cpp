@@ -96,8 +96,14 @@ int main(int argc, char **argv)
     QImage image;
     try {
         image = LoadPictureIsolated(QString::fromLocal8Bit(argv[1]));
-        if (!report.isEmpty())
+        if (!report.isEmpty()) {
+            // The window reads every pixel when it paints, so the mapped picture counts.
+            const uchar *bits = image.constBits();
+            volatile uchar sum = 0;
+            for (qsizetype i = 0; i < image.sizeInBytes(); i += 4096)
+                sum = sum + bits[i];
             WriteReport(report, clock.nsecsElapsed() / 1000);
+        }
     } catch (const EImgError &error) {
         std::fprintf(stderr, "%s\n", error.message().toLocal8Bit().constData());
         return 1;
