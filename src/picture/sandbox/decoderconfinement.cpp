@@ -35,6 +35,9 @@ void ConfineDecoder()
         SCMP_SYS(mknodat),
         SCMP_SYS(ptrace),
     };
+    // A filter otherwise also switches on the processor's guard against speculative store
+    // bypass, which makes decoding far slower; this process holds no one else's secrets.
+    seccomp_attr_set(filter, SCMP_FLTATR_CTL_SSB, 1);
     for (int call : refused)
         seccomp_rule_add(filter, SCMP_ACT_ERRNO(EACCES), call, 0);
     seccomp_load(filter);

@@ -104,7 +104,8 @@ int PictureMemory(const QImage &image, Reply *reply)
         ::close(memory);
         throw std::bad_alloc();
     }
-    void *mapped = ::mmap(nullptr, size_t(total), PROT_WRITE, MAP_SHARED, memory, 0);
+    // Populated in one go: page by page, the faults cost more than the copy.
+    void *mapped = ::mmap(nullptr, size_t(total), PROT_WRITE, MAP_SHARED | MAP_POPULATE, memory, 0);
     if (mapped == MAP_FAILED) {
         ::close(memory);
         throw std::bad_alloc();
