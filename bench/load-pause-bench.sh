@@ -26,30 +26,30 @@ perl -0777 -pe 's/\xff\xc0(..)(.)..../"\xff\xc0$1$2".pack("nn",36000,36000)/se' 
 echo "claims-36000.jpg is $(stat -c %s "$tmp/claims-36000.jpg") bytes"
 
 # The PNG and SVG cases: small files whose decode is large, all in the decoder process.
-convert -size 8000x8000 xc:'#336699' "$tmp/flat-8000.png"
+# Written here, one row at a time: ImageMagick's default limits refuse pictures this big.
 python3 - "$tmp" <<'PY'
 import base64, struct, sys, zlib
 tmp = sys.argv[1]
-png = bytearray(open(f"{tmp}/flat-8000.png", "rb").read())
-png[16:24] = struct.pack(">II", 24000, 24000)
-png[29:33] = struct.pack(">I", zlib.crc32(bytes(png[12:29])))
-open(f"{tmp}/claims-24000.png", "wb").write(png)
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+def flat_png(path, size, rgb, claimed=None):
+    row = b"\0" + bytes(rgb) * size
+    packer = zlib.compressobj(9)
+    idat = b"".join(packer.compress(row) for _ in range(size)) + packer.flush()
+    side = claimed or size
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n")
+        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0)))
+        out.write(chunk(b"IDAT", idat) + chunk(b"IEND", b""))
+flat_png(f"{tmp}/flat-8000.png", 8000, [0x33, 0x66, 0x99])
+flat_png(f"{tmp}/claims-24000.png", 8000, [0x33, 0x66, 0x99], claimed=24000)
+flat_png(f"{tmp}/flat-30000.png", 30000, [0x99, 0x66, 0x33])
 data = base64.b64encode(open(f"{tmp}/flat-8000.png", "rb").read()).decode()
 images = "".join(f'<image width="100" height="100" xlink:href="data:image/png;base64,{data}"/>'
                  for _ in range(12))
 open(f"{tmp}/bomb.svg", "w").write(
     '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
     f'width="100" height="100">{images}</svg>')
-# 30000 x 30000 of one colour, compressed row by row to keep this script small in memory.
-def chunk(kind, body):
-    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-row = b"\0" + bytes([0x99, 0x66, 0x33]) * 30000
-packer = zlib.compressobj(9)
-idat = b"".join(packer.compress(row) for _ in range(30000)) + packer.flush()
-with open(f"{tmp}/flat-30000.png", "wb") as out:
-    out.write(b"\x89PNG\r\n\x1a\n")
-    out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", 30000, 30000, 8, 2, 0, 0, 0)))
-    out.write(chunk(b"IDAT", idat) + chunk(b"IEND", b""))
 PY
 
 export QT_QPA_PLATFORM=offscreen

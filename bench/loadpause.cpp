@@ -5,6 +5,7 @@
 #include "main/app.h"
 #include "picture/sandbox/isolateddecode.h"
 #include "picture/timage.h"
+#include "platform/handlerguard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -98,7 +99,8 @@ int main(int argc, char **argv)
         QKeyEvent keys(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
         QApplication::sendEvent(form.windowHandle(), &keys);
     } else {
-        form.OpenPictureFile(file);
+        // A refused picture is reported like in the window; the pause still counts.
+        RunHandler(dialogs, [&] { form.OpenPictureFile(file); });
     }
     const qint64 loaded = clock.nsecsElapsed();
     // One more tick, so the gap across the picture's hand-over and first paint counts too.
