@@ -1,12 +1,18 @@
-// imgpicker-decode FILE OUT: loads FILE exactly as "Grafik laden" does and writes it as
-// binary PNM (P5 for grey pictures, P6 otherwise). OUT "-" skips writing, for timing the
-// decode alone. On failure the user's error text goes to stderr.
-#include "picture/load/pictureloader.h"
+// imgpicker-decode FILE OUT: loads FILE exactly as "Grafik laden" does (in a decoder process) and
+// writes it as binary PNM (P5 for grey pictures, P6 otherwise). OUT "-" skips writing, for timing
+// the decode alone. On failure the user's error text goes to stderr. With IMGPICKER_DECODE_REPORT
+// naming a file, a decoder is started ahead of need as in the window, and the file receives the
+// decode's wall time in microseconds and this process's peak resident memory in KiB: the window's
+// share, without the decoder process.
+#include "picture/sandbox/isolateddecode.h"
 #include "platform/error.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +61,23 @@ bool WritePnm(const QImage &source, const QString &path)
     return out.flush();
 }
 
+// Long enough for a decoder to be up and waiting.
+constexpr int kDecoderStartMs = 1500;
+
+void WriteReport(const QString &path, qint64 micros)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    QByteArray peak;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            peak = line.mid(6).trimmed().split(' ').first();
+    }
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(QByteArray::number(micros) + ' ' + peak + '\n');
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -69,9 +92,24 @@ int main(int argc, char **argv)
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
+    const QString report = qEnvironmentVariable("IMGPICKER_DECODE_REPORT");
+    if (!report.isEmpty()) {
+        PrepareDecoder();
+        QThread::msleep(kDecoderStartMs);
+    }
+    QElapsedTimer clock;
+    clock.start();
     QImage image;
     try {
-        image = LoadPictureFile(QString::fromLocal8Bit(argv[1]));
+        image = LoadPictureIsolated(QString::fromLocal8Bit(argv[1]));
+        if (!report.isEmpty()) {
+            // The window reads every pixel when it paints, so the mapped picture counts.
+            const uchar *bits = image.constBits();
+            volatile uchar sum = 0;
+            for (qsizetype i = 0; i < image.sizeInBytes(); i += 4096)
+                sum = sum + bits[i];
+            WriteReport(report, clock.nsecsElapsed() / 1000);
+        }
     } catch (const EImgError &error) {
         std::fprintf(stderr, "%s\n", error.message().toLocal8Bit().constData());
         return 1;

@@ -3,17 +3,24 @@
 // load until the picture is shown (or, with CANCEL_MS, until Escape cancelled it after
 // that long). Run with QT_QPA_PLATFORM=offscreen.
 #include "main/form/tform1.h"
+#include "picture/sandbox/isolateddecode.h"
 #include "picture/view/timage.h"
+#include "platform/handlerguard.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -28,17 +35,22 @@ public:
     std::optional<QString> RunFileDialog(const FileDialogRequest &) override { return {}; }
 };
 
+// Long enough for the decoder started with the window to be up and waiting.
+constexpr int kDecoderStartMs = 1500;
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: imgpicker-loadpause FILE [CANCEL_MS]\n");
+        std::fprintf(stderr, "usage: imgpicker-loadpause FILE [CANCEL_MS] [paste]\n");
         return 2;
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
     const int cancelAfter = argc > 2 ? atoi(argv[2]) : 0;
+    // The file's bytes come from the clipboard as an encoded PNG instead.
+    const bool paste = argc > 3 && std::strcmp(argv[3], "paste") == 0;
 
     QTemporaryDir dir;
     ErrorsToStderr dialogs;
@@ -49,7 +61,17 @@ int main(int argc, char **argv)
     TForm1 form(services);
     form.FormCreate();
     form.show();
+    // As the program does at start; the user takes longer than this to choose a picture.
+    PrepareDecoder();
+    QThread::msleep(kDecoderStartMs);
     QApplication::processEvents();
+    if (paste) {
+        QFile bytes(file);
+        bytes.open(QIODevice::ReadOnly);
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("image/png"), bytes.readAll());
+        QApplication::clipboard()->setMimeData(mime);
+    }
 
     // A tick every millisecond; the longest gap between two is the longest freeze.
     QElapsedTimer clock;
@@ -73,7 +95,13 @@ int main(int argc, char **argv)
     }
     clock.start();
     ticker.start(1);
-    form.OpenPictureFile(file);
+    if (paste) {
+        QKeyEvent keys(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(form.windowHandle(), &keys);
+    } else {
+        // A refused picture is reported like in the window; the pause still counts.
+        RunHandler(dialogs, [&] { form.OpenPictureFile(file); });
+    }
     const qint64 loaded = clock.nsecsElapsed();
     // One more tick, so the gap across the picture's hand-over and first paint counts too.
     QElapsedTimer settle;

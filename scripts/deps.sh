@@ -18,6 +18,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libjpeg-dev libgl-
     qt6-translations-l10n)
 # Picture formats beyond JPEG and BMP: Qt's plugins, colour management, metafiles.
 BUILD_PACKAGES+=(qt6-image-formats-plugins libqt6svg6 liblcms2-dev libwmf-dev)
+# The decoder process shuts itself off from the file system with a seccomp filter.
+BUILD_PACKAGES+=(libseccomp-dev)
 
 # What building and checking the Debian package needs besides the build itself.
 PACKAGE_PACKAGES=(dpkg-dev file fakeroot lintian)

@@ -1,5 +1,6 @@
 #include "main/commandline.h"
 #include "main/form/tform1.h"
+#include "picture/sandbox/isolateddecode.h"
 #include "platform/dialogs.h"
 #include "platform/handlerguard.h"
 #include "platform/launcher.h"
@@ -36,6 +37,8 @@ int main(int argc, char *argv[])
 
     TForm1 window(services);
     window.show();
+    // Pictures are decoded in a separate process; one waits ready for the first picture.
+    PrepareDecoder();
 
     // "Open with" from the desktop names one picture; it opens as if dropped.
     if (!commandLine.file().isEmpty()) {

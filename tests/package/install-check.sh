@@ -42,6 +42,7 @@ for path in /usr/share/applications/org.imgpicker.ImgPicker.desktop \
     /usr/share/metainfo/org.imgpicker.ImgPicker.metainfo.xml \
     /usr/share/icons/hicolor/48x48/apps/org.imgpicker.ImgPicker.png \
     /usr/share/man/man1/imgpicker.1.gz /usr/share/man/de/man1/imgpicker.1.gz \
+    /usr/libexec/imgpicker/imgpicker-decoder \
     /usr/share/doc/imgpicker/copyright; do
     [[ -f $path ]] || die "not installed: $path"
 done

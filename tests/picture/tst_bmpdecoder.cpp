@@ -151,6 +151,8 @@ private slots:
     void refusedFiles();
     void memoryLimitIsTheOnlySizeLimit_data();
     void memoryLimitIsTheOnlySizeLimit();
+    void uncompressedClaimNeedsItsRows_data();
+    void uncompressedClaimNeedsItsRows();
     void alphaIsLeftOutOfShownAndPicked();
     void forwardOnlyDeviceReadsTheSame();
 };
@@ -404,6 +406,49 @@ void TestBmpDecoder::memoryLimitIsTheOnlySizeLimit()
     const QImage image = Decode(MakeBitmap(layout), limit);
     QCOMPARE(image.size(), QSize(width, height));
     QCOMPARE(image.pixel(width - 1, 0), qRgb(0xC0, 0xC0, 0xC0));
+}
+
+void TestBmpDecoder::uncompressedClaimNeedsItsRows_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("storedRows");
+    QTest::addColumn<bool>("opens");
+
+    // 8192x4096 at 8 bits is 32 MiB of rows; a sixteenth of them is 256 rows.
+    QTest::newRow("a sixteenth of the rows") << 8192 << 4096 << 256 << true;
+    QTest::newRow("less than a sixteenth") << 8192 << 4096 << 255 << false;
+    QTest::newRow("20000x20000 with one row") << 20000 << 20000 << 1 << false;
+    // Up to 16 MiB of rows everything opens, however little the file holds.
+    QTest::newRow("4096x4096 with one row") << 4096 << 4096 << 1 << true;
+}
+
+void TestBmpDecoder::uncompressedClaimNeedsItsRows()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, storedRows);
+    QFETCH(bool, opens);
+
+    Layout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.palette = Colours(2);
+    layout.pixels = QByteArray(qsizetype(width) * storedRows, '\x01');
+    const QByteArray bytes = MakeBitmap(layout);
+    if (!opens) {
+        QCOMPARE(Failure(bytes),
+                 QStringLiteral("Bitmap ist ungültig: Die Datei ist viel zu kurz für %1 × %2 "
+                                "Bildpunkte")
+                     .arg(width)
+                     .arg(height));
+        return;
+    }
+    const QImage image = Decode(bytes);
+    QCOMPARE(image.size(), QSize(width, height));
+    // Bottom-up rows: the stored ones are at the bottom, the missing ones palette entry 0.
+    QCOMPARE(image.pixelIndex(width - 1, height - 1), 1);
+    QCOMPARE(image.pixelIndex(0, 0), 0);
 }
 
 void TestBmpDecoder::alphaIsLeftOutOfShownAndPicked()

@@ -7,6 +7,7 @@
 #include "support/formfixture.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QImageWriter>
@@ -81,6 +82,8 @@ private slots:
     void nameThatIsNoUtf8OpensByItsBytes_data();
     void nameThatIsNoUtf8OpensByItsBytes();
     void pasteLoadsClipboardImage();
+    void pastedEncodedPictureIsDecodedApart_data();
+    void pastedEncodedPictureIsDecodedApart();
     void slowLoadKeepsWindowAnswering();
     void escapeCancelsSlowLoad();
 };
@@ -367,6 +370,45 @@ void OpenPictureTest::pasteLoadsClipboardImage()
     QCOMPARE(form.Image1->pixel(5, 5), qRgb(200, 100, 50));
     // Still a key like any other: the selection marker turns dotted.
     QCOMPARE(form.Shape1->Pen().Style, psDot);
+}
+
+void OpenPictureTest::pastedEncodedPictureIsDecodedApart_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<QString>("error"); // empty: the picture is shown
+
+    QTest::newRow("decoded") << QByteArray() << QString();
+    QTest::newRow("decoder crashes")
+        << QByteArray("crash")
+        << QStringLiteral("Die PNG-Grafik aus der Zwischenablage kann nicht gelesen werden. "
+                          "Der Leseprozess ist abgestürzt.");
+}
+
+void OpenPictureTest::pastedEncodedPictureIsDecodedApart()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(QString, error);
+    FormFixture f;
+    TForm1 &form = f.CreateActive();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(Filled({7, 3}, qRgb(10, 20, 30)).save(&buffer, "PNG"));
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("image/png"), png);
+    QApplication::clipboard()->setMimeData(mime);
+
+    if (!fault.isEmpty())
+        qputenv("IMGPICKER_DECODER_FAULT", fault);
+    QTest::keyClick(form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    qunsetenv("IMGPICKER_DECODER_FAULT");
+    if (error.isEmpty()) {
+        QVERIFY(f.dialogs.errors.isEmpty());
+        QCOMPARE(form.Image1->pixel(6, 2), qRgb(10, 20, 30));
+    } else {
+        QCOMPARE(f.dialogs.errors, QStringList{error});
+        QVERIFY(!GrafikGeladen);
+    }
 }
 
 void OpenPictureTest::slowLoadKeepsWindowAnswering()

@@ -86,6 +86,8 @@ private slots:
     void failures();
     void memoryEstimate_data();
     void memoryEstimate();
+    void claimsTheDataCannotHold_data();
+    void claimsTheDataCannotHold();
     void bytesDecodeLikeFiles();
     void memoryCap_data();
     void memoryCap();
@@ -129,6 +131,8 @@ void TestPictureLoader::initTestCase()
     WriteBytes(path("huge.jpg"), WithFrameSize(base, 65500, 65500));
     WriteBytes(path("huge-prog.jpg"), WithFrameSize(prog, 65500, 65500));
     WriteBytes(path("large-prog.jpg"), WithFrameSize(prog, 20000, 15000));
+    WriteBytes(path("large.jpg"), WithFrameSize(base, 20000, 15000));
+    WriteBytes(path("cut-photo.jpg"), WithFrameSize(base, 4000, 3000));
     WriteBytes(path("not-a-jpeg.jpg"), "this is no picture at all");
     WriteBytes(path("empty.jpg"), {});
 
@@ -277,6 +281,35 @@ void TestPictureLoader::memoryEstimate()
     const qint64 needed = JpegDecodeMemory(ReadBytes(path(file)));
     // Enough to refuse what cannot fit, not so much that real photos are turned away.
     QVERIFY2(needed >= atLeast && needed < atLeast * 11 / 10, qPrintable(QString::number(needed)));
+}
+
+void TestPictureLoader::claimsTheDataCannotHold_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("claimed");
+    QTest::addColumn<bool>("refused");
+
+    // Each holds the few kilobytes of a 301x199 picture.
+    QTest::newRow("baseline claiming 20000x15000") << "large.jpg" << QSize(20000, 15000) << true;
+    QTest::newRow("progressive claiming 20000x15000")
+        << "large-prog.jpg" << QSize(20000, 15000) << true;
+    // What is left of a 12-megapixel photo cut off early still opens, grey where data ends.
+    QTest::newRow("baseline claiming 4000x3000") << "cut-photo.jpg" << QSize(4000, 3000) << false;
+}
+
+void TestPictureLoader::claimsTheDataCannotHold()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, claimed);
+    QFETCH(bool, refused);
+    if (!refused) {
+        QCOMPARE(LoadPictureFile(path(file)).size(), claimed);
+        return;
+    }
+    QCOMPARE(LoadMessage(path(file)),
+             QStringLiteral("JPEG-Fehler: Die Datei ist viel zu klein für %1 × %2 Bildpunkte")
+                 .arg(claimed.width())
+                 .arg(claimed.height()));
 }
 
 void TestPictureLoader::bytesDecodeLikeFiles()

@@ -6,7 +6,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QScrollBar>
+
+#include <algorithm>
 
 void TForm1::ToolButton1Click()
 {
@@ -31,12 +34,51 @@ void TForm1::OpenPictureFile(const QString &fileName)
     LoadAndShowPicture(fileName);
 }
 
+namespace {
+
+// The encoded picture another program offers, in the first form we read; empty when
+// there is none.
+QByteArray PastedPictureBytes(const QMimeData *data)
+{
+    if (!data)
+        return {};
+    for (const char *type : {"image/png", "image/bmp", "image/jpeg", "image/gif", "image/webp",
+                             "image/tiff", "image/svg+xml", "image/x-bmp"}) {
+        if (data->hasFormat(QLatin1String(type)))
+            return data->data(QLatin1String(type));
+    }
+    return {};
+}
+
+} // namespace
+
 void TForm1::PastePicture()
 {
-    QImage image = QGuiApplication::clipboard()->image();
-    if (image.isNull() || PictureLoading())
+    if (PictureLoading())
         return;
-    ShowPicture(image.convertToFormat(QImage::Format_RGB32));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QByteArray bytes = PastedPictureBytes(clipboard->mimeData());
+    if (bytes.isEmpty()) {
+        // A picture handed over as an image object, with no encoded form, comes from a
+        // program in this process and is decoded already; an encoded one we cannot read
+        // is not decoded here.
+        const QMimeData *data = clipboard->mimeData();
+        const QStringList formats = data ? data->formats() : QStringList();
+        const bool encoded = std::any_of(formats.begin(), formats.end(), [](const QString &f) {
+            return f.startsWith(QLatin1String("image/"));
+        });
+        const QImage image = encoded ? QImage() : clipboard->image();
+        if (!image.isNull())
+            ShowPicture(image.convertToFormat(QImage::Format_RGB32));
+        return;
+    }
+    if (!pictureLoad_)
+        pictureLoad_ = new PictureLoadTask(ScrollBox1, this);
+    // Decoded in a decoder process like a file, so Escape and the limits apply.
+    std::optional<QImage> picture =
+        pictureLoad_->LoadBytes(bytes, QStringLiteral("aus der Zwischenablage"));
+    if (picture)
+        ShowPicture(picture->convertToFormat(QImage::Format_RGB32));
 }
 
 void TForm1::LoadAndShowPicture(const QString &fileName)

@@ -29,6 +29,12 @@ constexpr int kIccMarker = JPEG_APP0 + 2;
 constexpr unsigned int kMaxMarkerBytes = 0xFFFF;
 constexpr int kGreyLevels = 236;
 constexpr int kRowBatch = 16;
+// Huffman coding spends at least one bit on every 8x8 block of the first component (its
+// DC difference), so a whole picture takes at least a byte per 512 pixels. A file under an
+// eighth of that is not a cut-off photo but a header that claims what no data backs, and
+// decoding it would fill gigabytes with grey. Arithmetic coding has no such floor, so its
+// files are left to the memory limit.
+constexpr qint64 kMaxPixelsPerByte = 4096;
 
 struct ErrorTrap {
     jpeg_error_mgr pub;
@@ -225,6 +231,17 @@ private:
     throw EImgError(QStringLiteral("JPEG-Fehler #%1").arg(job.failCode));
 }
 
+void RefuseEmptyClaim(const jpeg_decompress_struct &cinfo, qint64 fileBytes)
+{
+    const qint64 pixels = qint64(cinfo.image_width) * cinfo.image_height;
+    if (cinfo.arith_code || pixels / kMaxPixelsPerByte <= fileBytes)
+        return;
+    throw EImgError(QStringLiteral("JPEG-Fehler: Die Datei ist viel zu klein für %1 × %2 "
+                                   "Bildpunkte")
+                        .arg(cinfo.image_width)
+                        .arg(cinfo.image_height));
+}
+
 int OrientationOf(const jpeg_decompress_struct &cinfo)
 {
     for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
@@ -275,6 +292,7 @@ QImage DecodeJpegScaled(const QByteArray &bytes, int scaleDenom, QSize *fullSize
         needed += qint64(job.cinfo.output_width) * job.cinfo.output_height * 4;
     if (needed > PictureMemoryLimit())
         throw OutOfMemoryError();
+    RefuseEmptyClaim(job.cinfo, bytes.size());
 
     QImage image(int(job.cinfo.output_width), int(job.cinfo.output_height), OutputFormat(job));
     if (image.isNull())

@@ -27,13 +27,10 @@ constexpr qint64 kReadChunk = qint64(1) << 20;
     throw CannotOpenError(path, reason);
 }
 
-void OpenOrThrow(QFile &file, const QString &path)
+void OpenOrThrow(QFile &file, int descriptor, const QString &path)
 {
-    const FileForReading opened = OpenForReading(path, FileGuard::None);
-    if (opened.descriptor < 0)
-        ThrowCannotOpen(path, opened.reason);
-    if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(opened.descriptor);
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         ThrowCannotOpen(path, file.errorString());
     }
 }
@@ -83,9 +80,18 @@ bool IsBitmapPath(const QString &path)
 
 QImage LoadPictureFile(const QString &path, PictureLoadControl *control)
 {
-    QFile file(path);
-    OpenOrThrow(file, path);
-    if (IsBitmapPath(path))
+    const FileForReading opened = OpenForReading(path, FileGuard::None);
+    if (opened.descriptor < 0)
+        ThrowCannotOpen(path, opened.reason);
+    return LoadPictureDescriptor(opened.descriptor, path, IsBitmapPath(path), control);
+}
+
+QImage LoadPictureDescriptor(int descriptor, const QString &path, bool isBitmap,
+                             PictureLoadControl *control)
+{
+    QFile file;
+    OpenOrThrow(file, descriptor, path);
+    if (isBitmap)
         return ReadBitmap(&file);
     const QByteArray bytes = ReadWholeFile(file, path, control);
     file.close();

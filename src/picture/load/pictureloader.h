@@ -17,6 +17,11 @@ bool IsBitmapPath(const QString &path);
 // told by its content, and what nothing recognises goes to the JPEG decoder.
 QImage LoadPictureFile(const QString &path, PictureLoadControl *control = nullptr);
 
+// Same, for a file already opened as `descriptor`, which this takes over and closes;
+// `path` only names it in messages.
+QImage LoadPictureDescriptor(int descriptor, const QString &path, bool isBitmap,
+                             PictureLoadControl *control = nullptr);
+
 // Same, for the bytes of an already-read file: isBitmap selects the bitmap route, and
 // `fileName` is what messages call the file.
 QImage DecodePictureBytes(const QByteArray &bytes, bool isBitmap,

@@ -2,6 +2,7 @@
 
 #include "picture/decode/loadcontrol.h"
 #include "picture/load/pictureloader.h"
+#include "picture/sandbox/isolateddecode.h"
 #include "platform/error.h"
 
 #include <QApplication>
@@ -86,14 +87,30 @@ void PictureLoadTask::ShowProgress(const Job &job, qint64 elapsedMs)
 
 std::optional<QImage> PictureLoadTask::Load(const QString &path)
 {
+    return Run([path](PictureLoadControl *control) { return LoadPictureIsolated(path, control); },
+               path);
+}
+
+std::optional<QImage> PictureLoadTask::LoadBytes(const QByteArray &bytes, const QString &name)
+{
+    return Run(
+        [bytes, name](PictureLoadControl *control) {
+            return DecodePictureBytesIsolated(bytes, name, control);
+        },
+        name);
+}
+
+std::optional<QImage> PictureLoadTask::Run(std::function<QImage(PictureLoadControl *)> decode,
+                                           const QString &path)
+{
     JoinFinished();
     auto job = std::make_shared<Job>();
     workers_.push_back(
-        {job, std::thread([job, path] {
+        {job, std::thread([job, path, decode = std::move(decode)] {
              QImage image;
              std::optional<QString> error;
              try {
-                 image = LoadPictureFile(path, &job->control);
+                 image = decode(&job->control);
              } catch (const EImgError &e) {
                  error = e.message();
              } catch (const EPictureLoadCancelled &) {

@@ -4,11 +4,13 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
+struct PictureLoadControl;
 class QProgressBar;
 class QWidget;
 
@@ -25,6 +27,9 @@ public:
     // The picture, or nothing when the load was cancelled or the program is quitting.
     // Throws EImgError with the text the user sees.
     std::optional<QImage> Load(const QString &path);
+    // The same for a picture's bytes that come from no file, e.g. the clipboard; `name`
+    // stands for the file name in messages.
+    std::optional<QImage> LoadBytes(const QByteArray &bytes, const QString &name);
 
     bool IsRunning() const { return static_cast<bool>(current_); }
     void Cancel();
@@ -38,6 +43,8 @@ private:
         std::shared_ptr<Job> job;
         std::thread thread;
     };
+    std::optional<QImage> Run(std::function<QImage(PictureLoadControl *)> decode,
+                              const QString &name);
     void JoinFinished();
     void ShowProgress(const Job &job, qint64 elapsedMs);
 

@@ -12,6 +12,8 @@
 #include <new>
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 // libjpeg scales by these without extra cost, largest saving first.
@@ -26,20 +28,18 @@ QSize FittedSize(QSize full, QSize box)
 
 // The bytes of a file the loader would also decode as JPEG: JPEG content under any name
 // but a bitmap's. Nothing for every other file, which goes through the loader itself so
-// that its texts and rules apply unchanged.
-std::optional<QByteArray> JpegBytes(const QString &path)
+// that its texts and rules apply unchanged; the descriptor is then back at its start.
+std::optional<QByteArray> JpegBytes(int descriptor, const QString &path)
 {
     if (IsBitmapPath(path))
         return std::nullopt;
-    // Opened without waiting, so a FIFO or device chosen in the dialog cannot hang the
-    // worker; the loader then refuses it with its own text.
-    const FileForReading opened = OpenForReading(path, FileGuard::None);
-    if (opened.descriptor < 0)
-        return std::nullopt;
     QFile file;
-    if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ||
-        file.size() > kPictureMemoryLimit || SniffPictureKind(file.read(16)) != PictureKind::Jpeg ||
-        !file.seek(0))
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) ||
+        file.size() > kPictureMemoryLimit || SniffPictureKind(file.read(16)) != PictureKind::Jpeg) {
+        file.seek(0);
+        return std::nullopt;
+    }
+    if (!file.seek(0))
         return std::nullopt;
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -67,14 +67,27 @@ QImage DecodeJpegForBox(const QByteArray &bytes, QSize box, QSize *fullSize)
 
 PicturePreview MakePicturePreview(const QString &path, QSize box)
 {
+    // Opened without waiting, so a FIFO or device chosen in the dialog cannot hang the
+    // worker; the loader then refuses it with its own text.
+    const FileForReading opened = OpenForReading(path, FileGuard::None);
+    if (opened.descriptor >= 0)
+        return MakePicturePreviewOf(opened.descriptor, path, box);
+    const std::optional<QString> error = CaughtError([&] { LoadPictureFile(path); });
+    return PicturePreview{{}, {}, ErrorBoxText(error.value_or(opened.reason))};
+}
+
+PicturePreview MakePicturePreviewOf(int descriptor, const QString &path, QSize box)
+{
     PicturePreview preview;
     // Nothing may escape the worker thread this runs on.
     const std::optional<QString> error = CaughtError([&] {
         QImage image;
-        if (const std::optional<QByteArray> jpeg = JpegBytes(path)) {
+        const std::optional<QByteArray> jpeg = JpegBytes(descriptor, path);
+        if (jpeg) {
+            ::close(descriptor);
             image = DecodeJpegForBox(*jpeg, box, &preview.fullSize);
         } else {
-            image = LoadPictureFile(path);
+            image = LoadPictureDescriptor(descriptor, path, IsBitmapPath(path));
             preview.fullSize = image.size();
         }
         preview.picture = image.scaled(FittedSize(preview.fullSize, box), Qt::IgnoreAspectRatio,

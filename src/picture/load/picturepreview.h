@@ -15,5 +15,9 @@ struct PicturePreview {
 // needs (down to an eighth), so even a big photo is quick. Safe to call off the UI thread.
 PicturePreview MakePicturePreview(const QString &path, QSize box);
 
+// Same, for a file already opened as `descriptor`, which this takes over and closes;
+// `path` names it in messages and says whether it is read as a bitmap.
+PicturePreview MakePicturePreviewOf(int descriptor, const QString &path, QSize box);
+
 // "6000 × 4000"
 QString PictureSizeText(QSize size);

@@ -1,6 +1,7 @@
 #include "picture/load/picturepreviewpane.h"
 
 #include "picture/load/picturepreview.h"
+#include "picture/sandbox/isolateddecode.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -53,7 +54,7 @@ void PicturePreviewPane::ShowFile(const QString &path)
         QtConcurrent::run([path, box, request, latest = latest_]() -> PicturePreview {
             if (request != *latest)
                 return {};
-            return MakePicturePreview(path, box);
+            return MakePicturePreviewIsolated(path, box);
         }));
 }
 

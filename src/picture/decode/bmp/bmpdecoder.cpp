@@ -38,6 +38,21 @@ qint64 PictureBytes(const BmpHeader &header)
     return lineBytes * header.height;
 }
 
+// A bitmap whose rows are stored uncompressed cannot hold a picture much larger than the
+// file. A cut-off file still opens with its missing rows filled, but one that stores less
+// than a sixteenth of a large picture only makes us allocate and fill gigabytes for a file
+// of a few bytes. Pictures up to 16 MiB are always decoded: that is quick whatever it holds.
+constexpr qint64 kClaimCheckedFrom = qint64(16) << 20;
+constexpr qint64 kMinStoredShare = 16;
+
+bool ClaimExceedsFile(const BmpHeader &header, qint64 storedBytes)
+{
+    if (header.coding != BmpCoding::Plain && header.coding != BmpCoding::Fields)
+        return false;
+    const qint64 claimed = header.rowBytes() * header.height;
+    return claimed > kClaimCheckedFrom && storedBytes < claimed / kMinStoredShare;
+}
+
 // Hands an embedded ICC profile on with the picture; the pixels stay as stored.
 void AttachProfile(BmpSource &source, const BmpHeader &header, QImage &image)
 {
@@ -55,6 +70,7 @@ void AttachProfile(BmpSource &source, const BmpHeader &header, QImage &image)
 
 QImage DecodeBitmap(QIODevice *device, qint64 memoryLimit)
 {
+    const qint64 start = device->isSequential() ? -1 : device->pos();
     BmpSource source(device);
     const BmpHeader header = ReadBmpHeader(source);
     if (source.atEnd())
@@ -62,6 +78,12 @@ QImage DecodeBitmap(QIODevice *device, qint64 memoryLimit)
     const qint64 bytes = PictureBytes(header);
     if (bytes < 0 || bytes > memoryLimit)
         throw OutOfMemoryError();
+    // A pipe has no size to compare with; the memory limit alone guards it.
+    if (start >= 0 && ClaimExceedsFile(header, device->size() - start - header.pixelOffset))
+        throw EImgError(QStringLiteral("Bitmap ist ungültig: Die Datei ist viel zu kurz für "
+                                       "%1 × %2 Bildpunkte")
+                            .arg(header.width)
+                            .arg(header.height));
 
     QImage image(header.width, header.height, FormatFor(header));
     if (image.isNull())

@@ -1,0 +1,61 @@
+// The decoder process: started by the window with its limits on the command line, it
+// decodes one picture and ends. Whatever a hostile file does to the readers happens here.
+#include "picture/decode/loadcontrol.h"
+#include "picture/sandbox/decoderprotocol.h"
+#include "picture/sandbox/decoderservice.h"
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+long long Argument(int argc, char **argv, const char *name)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0)
+            return std::atoll(argv[i + 1]);
+    }
+    return 0;
+}
+
+void Limit(int resource, rlim_t soft, rlim_t hard)
+{
+    const rlimit limit{soft, hard};
+    ::setrlimit(resource, &limit);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using namespace decoderprotocol;
+    // Ends with the window, even when the window is killed.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != pid_t(Argument(argc, argv, "--parent")))
+        return 0;
+    const long long memory = Argument(argc, argv, "--memory");
+    const long long seconds = Argument(argc, argv, "--cpu");
+    if (memory > 0)
+        Limit(RLIMIT_AS, rlim_t(memory), rlim_t(memory));
+    if (seconds > 0)
+        Limit(RLIMIT_CPU, rlim_t(seconds), rlim_t(seconds + 5));
+    Limit(RLIMIT_CORE, 0, 0);
+
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    WarmUpDecoders();
+
+    void *page =
+        ::mmap(nullptr, kProgressBytes, PROT_READ | PROT_WRITE, MAP_SHARED, kProgressDescriptor, 0);
+    ::close(kProgressDescriptor);
+    auto *progress = page == MAP_FAILED ? nullptr : static_cast<PictureLoadControl *>(page);
+    return ServeDecodeRequest(kSocketDescriptor, progress);
+}

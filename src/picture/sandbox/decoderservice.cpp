@@ -1,0 +1,203 @@
+#include "picture/sandbox/decoderservice.h"
+
+#include "picture/decode/loadcontrol.h"
+#include "picture/decode/picturekind.h"
+#include "picture/load/pictureloader.h"
+#include "picture/load/picturepreview.h"
+#include "picture/sandbox/decoderconfinement.h"
+#include "picture/sandbox/decoderprotocol.h"
+#include "picture/sandbox/decodersocket.h"
+#include "platform/error.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+using namespace decoderprotocol;
+
+namespace {
+
+struct Received {
+    Request request{};
+    QString name;
+    int descriptor = -1;
+};
+
+bool ReceiveRequest(int socket, Received *out)
+{
+    QByteArray packet;
+    out->descriptor = ReceivePacket(socket, &packet);
+    if (packet.size() < qsizetype(sizeof(Request)) || out->descriptor < 0)
+        return false;
+    std::memcpy(&out->request, packet.constData(), sizeof(Request));
+    const qsizetype nameBytes = qBound(qsizetype(0), qsizetype(out->request.nameBytes),
+                                       packet.size() - qsizetype(sizeof(Request)));
+    out->name = QString::fromUtf8(packet.constData() + sizeof(Request), nameBytes);
+    return true;
+}
+
+// The window closes its end when it cancels the load or goes away; nothing is left to do.
+void EndWhenWindowLeaves(int socket)
+{
+    std::thread([socket] {
+        pollfd watched{socket, POLLRDHUP, 0};
+        while (::poll(&watched, 1, -1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }).detach();
+}
+
+void FailOnPurpose(Fault fault)
+{
+    if (fault == Fault::Crash) {
+        std::raise(SIGSEGV);
+    } else if (fault == Fault::Hang) {
+        for (;;)
+            ::pause();
+    } else if (fault == Fault::Memory) {
+        // Address space runs out long before the pages would be touched.
+        std::vector<std::unique_ptr<char[]>> hoard;
+        for (;;) {
+            hoard.emplace_back(new char[size_t(256) << 20]);
+            hoard.back()[0] = 1;
+        }
+    }
+}
+
+// The kind the file's first bytes show, read without moving the shared file position.
+PictureKind KindOf(int descriptor)
+{
+    QByteArray head(64, '\0');
+    const ssize_t got = ::pread(descriptor, head.data(), size_t(head.size()), 0);
+    head.resize(got > 0 ? qsizetype(got) : 0);
+    return SniffPictureKind(head);
+}
+
+// Pixels, colour table and profile one after the other in sealed shared memory, which the
+// window maps as its picture.
+int PictureMemory(const QImage &image, Reply *reply)
+{
+    const QList<QRgb> colours = image.colorTable();
+    const QByteArray profile =
+        image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
+    const qint64 pixelBytes = image.sizeInBytes();
+    const qint64 coloursBytes = colours.size() * qint64(sizeof(QRgb));
+    const qint64 total = pixelBytes + coloursBytes + profile.size();
+    const int memory = ::memfd_create("picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (memory < 0)
+        throw std::bad_alloc();
+    if (::ftruncate(memory, total) != 0) {
+        ::close(memory);
+        throw std::bad_alloc();
+    }
+    // Populated in one go: page by page, the faults cost more than the copy.
+    void *mapped = ::mmap(nullptr, size_t(total), PROT_WRITE, MAP_SHARED | MAP_POPULATE, memory, 0);
+    if (mapped == MAP_FAILED) {
+        ::close(memory);
+        throw std::bad_alloc();
+    }
+    auto *out = static_cast<char *>(mapped);
+    std::memcpy(out, image.constBits(), size_t(pixelBytes));
+    std::memcpy(out + pixelBytes, colours.constData(), size_t(coloursBytes));
+    std::memcpy(out + pixelBytes + coloursBytes, profile.constData(), size_t(profile.size()));
+    ::munmap(mapped, size_t(total));
+    ::fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    reply->width = image.width();
+    reply->height = image.height();
+    reply->format = image.format();
+    reply->bytesPerLine = image.bytesPerLine();
+    reply->colourCount = int(colours.size());
+    reply->profileBytes = int(profile.size());
+    return memory;
+}
+
+QByteArray ReplyPacket(const Reply &reply, const QString &text)
+{
+    QByteArray utf8 = text.toUtf8().left(kMaxPacket - qsizetype(sizeof(Reply)));
+    Reply header = reply;
+    header.textBytes = int(utf8.size());
+    return QByteArray(reinterpret_cast<const char *>(&header), sizeof header) + utf8;
+}
+
+} // namespace
+
+int ServeDecodeRequest(int socket, PictureLoadControl *progress)
+{
+    Received in;
+    if (!ReceiveRequest(socket, &in))
+        return 0;
+    EndWhenWindowLeaves(socket);
+    // Metafiles draw their text with font files that libwmf opens while it draws; every
+    // other reader works from what is already loaded.
+    const bool isBitmap = in.request.isBitmap != 0;
+    if (isBitmap || KindOf(in.descriptor) != PictureKind::Wmf)
+        ConfineDecoder();
+
+    Reply reply{};
+    QString text;
+    QImage picture;
+    try {
+        FailOnPurpose(in.request.fault);
+        if (in.request.job == Job::Preview) {
+            const QSize box(in.request.boxWidth, in.request.boxHeight);
+            const PicturePreview preview = MakePicturePreviewOf(in.descriptor, in.name, box);
+            picture = preview.picture;
+            reply.fullWidth = preview.fullSize.width();
+            reply.fullHeight = preview.fullSize.height();
+            text = preview.error;
+        } else {
+            picture = LoadPictureDescriptor(in.descriptor, in.name, isBitmap, progress);
+        }
+    } catch (const EImgError &error) {
+        text = error.message();
+    } catch (const EPictureLoadCancelled &) {
+        return 0;
+    } catch (const std::bad_alloc &) {
+        reply.outcome = Outcome::OutOfMemory;
+    }
+
+    int memory = -1;
+    if (reply.outcome != Outcome::OutOfMemory) {
+        if (!text.isEmpty() || picture.isNull()) {
+            reply.outcome = Outcome::Error;
+        } else {
+            try {
+                memory = PictureMemory(picture, &reply);
+                reply.outcome = Outcome::Picture;
+            } catch (const std::bad_alloc &) {
+                reply.outcome = Outcome::OutOfMemory;
+            }
+        }
+    }
+    picture = QImage();
+    const bool sent = SendPacket(socket, ReplyPacket(reply, text), memory);
+    return sent || reply.outcome != Outcome::OutOfMemory ? 0 : kOutOfMemoryExit;
+}
+
+void WarmUpDecoders()
+{
+    // Asking each reader whether it can read something loads its plugin and libraries.
+    for (const char *format : {"png", "gif", "webp", "tiff", "svg"}) {
+        QBuffer nothing;
+        nothing.open(QIODevice::ReadOnly);
+        QImageReader(&nothing, format).canRead();
+    }
+    // SVG text is drawn with the system's fonts, which are found and opened once here.
+    QImage canvas(16, 16, QImage::Format_RGB32);
+    QPainter painter(&canvas);
+    painter.drawText(canvas.rect(), QStringLiteral("Ag"));
+}

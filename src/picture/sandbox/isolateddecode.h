@@ -1,0 +1,37 @@
+#pragma once
+
+#include "picture/load/picturepreview.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <sys/types.h>
+
+struct PictureLoadControl;
+
+// The window's way to decode pictures: every file and every pasted picture is decoded in
+// a decoder process of its own (see DecoderProcess), never in the window's process. The
+// window opens the file itself and hands over only the open descriptor. Same texts and
+// exceptions as LoadPictureFile and DecodePictureBytes, plus the messages for a decoder
+// that crashes, hangs or runs out of memory.
+QImage LoadPictureIsolated(const QString &path, PictureLoadControl *control = nullptr);
+
+// Bytes that did not come from a file, e.g. the clipboard; `name` stands for the file name
+// in messages.
+QImage DecodePictureBytesIsolated(const QByteArray &bytes, const QString &name,
+                                  PictureLoadControl *control = nullptr);
+
+// MakePicturePreview, with the decode in a decoder process.
+PicturePreview MakePicturePreviewIsolated(const QString &path, QSize box);
+
+// Starts a decoder ahead of need, so the next picture does not wait for one to start.
+// Call it from the window's thread.
+void PrepareDecoder();
+
+// How long a decoder may use no processor time at all before it counts as hanging.
+void SetDecoderIdleTimeout(int milliseconds);
+
+// The decoders working on a picture right now.
+QList<pid_t> BusyDecoders();
