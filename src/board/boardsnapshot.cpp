@@ -32,4 +32,5 @@ void RestoreBoard(TForm1 &form, const BoardSnapshot &snapshot)
     const TShape *frame = form.Element(1, Marke);
     form.Shape1->move(frame->x() - 2, frame->y() - 2);
     form.Shape1->setVisible(snapshot.markerShown);
+    form.SchemeChanged();
 }

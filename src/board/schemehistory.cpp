@@ -35,4 +35,5 @@ SchemeStep::SchemeStep(TForm1 &form) : form_(form), before_(CaptureBoard(form))
 SchemeStep::~SchemeStep()
 {
     form_.History.Record(before_, CaptureBoard(form_));
+    form_.SchemeChanged();
 }

@@ -169,6 +169,10 @@ void ColourInfoWindow::SetScheme(const QList<std::optional<TColor>> &scheme)
     QList<std::optional<TColor>> plain;
     for (const std::optional<TColor> &c : scheme)
         plain << (c ? std::optional(ColorToRGB(*c)) : std::nullopt);
+    // Choosing a slot counts as a change of the board too; the tables stay as they are.
+    if (plain == scheme_)
+        return;
+    scheme_ = plain;
     FillValues(plain);
     FillContrast(plain);
     FillVision(plain);

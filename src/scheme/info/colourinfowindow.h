@@ -49,4 +49,5 @@ private:
     QTableWidget *contrast_ = nullptr;
     QTableWidget *vision_ = nullptr;
     QLabel *status_ = nullptr;
+    std::optional<QList<std::optional<TColor>>> scheme_; // as last shown
 };
