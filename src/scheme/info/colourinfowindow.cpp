@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
@@ -19,7 +20,8 @@
 namespace {
 
 constexpr int kCopyRole = Qt::UserRole + 1;
-constexpr QSize kDefaultSize(760, 360);
+constexpr QSize kDefaultSize(900, 380);
+constexpr int kSwatchWidth = 60;
 constexpr QSize kMinimumSize(320, 200);
 
 QString SlotName(int slot)
@@ -51,6 +53,9 @@ QTableWidgetItem *Swatch(TColor colour, const QString &text, const QString &acce
         ContrastRatio(colour, clWhite).Value() > ContrastRatio(colour, clBlack).Value();
     item->setForeground(dark ? Qt::white : Qt::black);
     item->setTextAlignment(Qt::AlignCenter);
+    QFont bold = item->font();
+    bold.setBold(true);
+    item->setFont(bold);
     return item;
 }
 
@@ -58,8 +63,11 @@ QTableWidgetItem *Heading(const QString &text, std::optional<TColor> colour = st
 {
     auto *item = new QTableWidgetItem(text);
     if (colour) {
+        // Framed, so that white shows on a white header.
         QPixmap sample(12, 12);
-        sample.fill(ToQColor(*colour));
+        sample.fill(Qt::darkGray);
+        QPainter painter(&sample);
+        painter.fillRect(1, 1, 10, 10, ToQColor(*colour));
         item->setIcon(sample);
     }
     return item;
@@ -212,6 +220,7 @@ void ColourInfoWindow::FillValues(const QList<std::optional<TColor>> &scheme)
         }
     }
     values_->resizeColumnsToContents();
+    values_->setColumnWidth(0, std::max(values_->columnWidth(0), kSwatchWidth));
 }
 
 void ColourInfoWindow::FillContrast(const QList<std::optional<TColor>> &scheme)
@@ -306,6 +315,8 @@ void ColourInfoWindow::FillVision(const QList<std::optional<TColor>> &scheme)
             Cell(list, list, QStringLiteral("%1, schwer zu unterscheiden: %2").arg(seeing, list)));
     }
     vision_->resizeColumnsToContents();
+    for (int c = 0; c < filled.size(); ++c)
+        vision_->setColumnWidth(c, std::max(vision_->columnWidth(c), kSwatchWidth));
 }
 
 void ColourInfoWindow::CopyCell(const QTableWidgetItem *item)
