@@ -105,8 +105,8 @@ public:
     void CopyScheme();                            // Ctrl+Shift+C
     void PasteColour();                           // Ctrl+V with a colour as text
     SchemeHistory History;
-    void ShowColourInfo(); // Ctrl+I: the "Farbinfo" window
-    void SchemeChanged();  // after every change of the board: the window follows it
+    void ShowColourInfo();     // Ctrl+I: the "Farbinfo" window
+    void SchemeChanged();      // after every change of the board: the window follows it
     bool SchemeOpened = false; // saving and the hand-off then need no picture
 
     // A board element by layer (1 frame, 2 colour face, 3 cover) and number (1-16, 17 preview).
