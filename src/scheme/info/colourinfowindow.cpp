@@ -141,7 +141,10 @@ ColourInfoWindow::ColourInfoWindow(QWidget *parent) : QWidget(parent, Qt::Window
 
     tabs_ = new QTabWidget;
     tabs_->addTab(Page(values_, QStringLiteral("Ein Klick, die Eingabetaste oder Strg+C kopiert "
-                                               "einen Wert als Text. CMYK ist die einfache "
+                                               "einen Wert als Text. Gerundet auf eine "
+                                               "Nachkommastelle (hsl, HSV, CMYK), zwei "
+                                               "(CIELAB; oklch: L und Farbton) oder vier "
+                                               "(oklch: Chroma). CMYK ist die einfache "
                                                "Umrechnung ohne Farbprofil.")),
                   QStringLiteral("&Werte"));
     tabs_->addTab(Page(contrast_, QStringLiteral("Kontrastverhältnis nach WCAG 2.x, Zeile zu "

@@ -47,15 +47,15 @@ QString ColourNotation::Text(NotationKind kind) const
             .arg(b, 2, 16, QLatin1Char('0'))
             .toUpper();
     case NotationKind::Rgb:
-        return QStringLiteral("rgb(%1 %2 %3)").arg(r).arg(g).arg(b);
+        return QStringLiteral("rgb(%1, %2, %3)").arg(r).arg(g).arg(b);
     case NotationKind::Hsl: {
         const colour::Hsl hsl = colour::HslOfSrgb(srgb);
-        return QStringLiteral("hsl(%1 %2 %3)")
+        return QStringLiteral("hsl(%1, %2, %3)")
             .arg(HueText(hsl.h, 1), Percent(hsl.s, 1), Percent(hsl.l, 1));
     }
     case NotationKind::Hsv: {
         const colour::Hsv hsv = colour::HsvOfSrgb(srgb);
-        return QStringLiteral("hsv(%1 %2 %3)")
+        return QStringLiteral("hsv(%1, %2, %3)")
             .arg(HueText(hsv.h, 1), Percent(hsv.s, 1), Percent(hsv.v, 1));
     }
     case NotationKind::OkLch: {

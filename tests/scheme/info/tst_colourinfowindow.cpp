@@ -168,7 +168,7 @@ void ColourInfoWindowTest::cellsCopyTheirValue_data()
     QTest::newRow("swatch") << "FarbinfoWerte" << 0 << 0 << "click"
                             << "#FF0000";
     QTest::newRow("hsl") << "FarbinfoWerte" << 0 << 3 << "click"
-                         << "hsl(0 100% 50%)";
+                         << "hsl(0, 100%, 50%)";
     QTest::newRow("oklch by Enter") << "FarbinfoWerte" << 0 << 5 << "enter"
                                     << "oklch(62.8% 0.2577 29.23)";
     QTest::newRow("swatch by Ctrl+C") << "FarbinfoWerte" << 0 << 0 << "copy"

@@ -1,3 +1,4 @@
+#include "board/colourtext.h"
 #include "scheme/info/colournotation.h"
 #include "scheme/info/colourreference.h"
 #include "scheme/info/contrastratio.h"
@@ -76,10 +77,13 @@ void ColourNotationTest::valuesMatchTheReference()
 
     QCOMPARE(notation.Text(NotationKind::Hex), colour);
     const QJsonArray rgb = ref.value("rgb").toArray();
-    QCOMPARE(notation.Text(NotationKind::Rgb), QStringLiteral("rgb(%1 %2 %3)")
+    QCOMPARE(notation.Text(NotationKind::Rgb), QStringLiteral("rgb(%1, %2, %3)")
                                                    .arg(rgb[0].toInt())
                                                    .arg(rgb[1].toInt())
                                                    .arg(rgb[2].toInt()));
+    // What is copied from the window pastes back into the board as the same colour.
+    QCOMPARE(ColourFromText(notation.Text(NotationKind::Hex)), std::optional(ColourOf(colour)));
+    QCOMPARE(ColourFromText(notation.Text(NotationKind::Rgb)), std::optional(ColourOf(colour)));
 
     struct Form {
         NotationKind kind;
@@ -89,8 +93,8 @@ void ColourNotationTest::valuesMatchTheReference()
         int hue; // index of the hue, or -1
     };
     const Form forms[] = {
-        {NotationKind::Hsl, "hsl", "^hsl\\((\\S+) (\\S+)% (\\S+)%\\)$", {1, 1, 1}, 0},
-        {NotationKind::Hsv, "hsv", "^hsv\\((\\S+) (\\S+)% (\\S+)%\\)$", {1, 1, 1}, 0},
+        {NotationKind::Hsl, "hsl", "^hsl\\((\\S+), (\\S+)%, (\\S+)%\\)$", {1, 1, 1}, 0},
+        {NotationKind::Hsv, "hsv", "^hsv\\((\\S+), (\\S+)%, (\\S+)%\\)$", {1, 1, 1}, 0},
         {NotationKind::OkLch, "oklch", "^oklch\\((\\S+)% (\\S+) (\\S+)\\)$", {2, 4, 2}, 2},
         {NotationKind::Lab, "lab", "^L\\* (\\S+) a\\* (\\S+) b\\* (\\S+)$", {2, 2, 2}, -1},
         {NotationKind::Cmyk,
@@ -140,17 +144,17 @@ void ColourNotationTest::publishedTexts_data()
     };
     row("red oklch", "#FF0000", NotationKind::OkLch, "oklch(62.8% 0.2577 29.23)");
     row("red CIELAB D65", "#FF0000", NotationKind::Lab, "L* 53.24 a* 80.09 b* 67.2");
-    row("red hsl", "#FF0000", NotationKind::Hsl, "hsl(0 100% 50%)");
-    row("steel blue hsl", "#336699", NotationKind::Hsl, "hsl(210 50% 40%)");
-    row("steel blue hsv", "#336699", NotationKind::Hsv, "hsv(210 66.7% 60%)");
+    row("red hsl", "#FF0000", NotationKind::Hsl, "hsl(0, 100%, 50%)");
+    row("steel blue hsl", "#336699", NotationKind::Hsl, "hsl(210, 50%, 40%)");
+    row("steel blue hsv", "#336699", NotationKind::Hsv, "hsv(210, 66.7%, 60%)");
     row("steel blue cmyk", "#336699", NotationKind::Cmyk, "device-cmyk(66.7% 33.3% 0% 40%)");
     row("white oklch", "#FFFFFF", NotationKind::OkLch, "oklch(100% 0 0)");
     row("black oklch", "#000000", NotationKind::OkLch, "oklch(0% 0 0)");
     row("black cmyk", "#000000", NotationKind::Cmyk, "device-cmyk(0% 0% 0% 100%)");
-    row("grey hsl has no hue", "#808080", NotationKind::Hsl, "hsl(0 0% 50.2%)");
+    row("grey hsl has no hue", "#808080", NotationKind::Hsl, "hsl(0, 0%, 50.2%)");
     row("hue rounding to a full turn", "#360B1C", NotationKind::OkLch, "oklch(23.21% 0.0706 0)");
     row("hex in capitals", "#C0FFEE", NotationKind::Hex, "#C0FFEE");
-    row("rgb", "#C0FFEE", NotationKind::Rgb, "rgb(192 255 238)");
+    row("rgb", "#C0FFEE", NotationKind::Rgb, "rgb(192, 255, 238)");
 }
 
 void ColourNotationTest::publishedTexts()
