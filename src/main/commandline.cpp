@@ -142,6 +142,7 @@ Tastenkürzel:
   Strg+B                       Bildschirmfoto des ganzen Desktops als Bild öffnen
   Strg+Z                       letzten Schritt rückgängig machen
   Strg+Y, Strg+Umschalt+Z      rückgängig Gemachtes wiederherstellen
+  Strg+I                       Fenster „Farbinfo“: Farbwerte, Kontraste, Farbsehschwächen
   Strg+Mausrad                 Bild um den Mauszeiger vergrößern oder verkleinern
   Strg+Plus, Strg+Minus        Bild um die Mitte vergrößern oder verkleinern
   Strg+0                       Bild ins Fenster einpassen

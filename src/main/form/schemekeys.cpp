@@ -23,6 +23,8 @@ bool TForm1::SchemeKeyDown(const QKeyEvent &key)
         handler = &TForm1::CopyScheme;
     else if (control && key.key() == Qt::Key_B)
         handler = &TForm1::ScreenPicture;
+    else if (control && key.key() == Qt::Key_I)
+        handler = &TForm1::ShowColourInfo;
     // A colour as text goes into the board; anything else on the clipboard is pasted as
     // a picture, as it always was.
     else if (key.matches(QKeySequence::Paste) &&

@@ -62,6 +62,8 @@ TForm1::TForm1(const FormServices &services, QWidget *parent) : QWidget(parent),
     setAcceptDrops(true);
 
     Board = new SwatchBoard(this);
+    // The colour information follows every change of the scheme, whatever made it.
+    connect(Board, &SwatchBoard::Changed, this, &TForm1::SchemeChanged);
     CreateControls();
     qApp->installEventFilter(this);
     Run(&TForm1::FormCreate);

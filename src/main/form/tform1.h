@@ -16,6 +16,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class ColourInfoWindow;
 class PictureNavigator;
 class PictureLoadTask;
 class TImage;
@@ -105,6 +106,8 @@ public:
     void CopyScheme();                            // Ctrl+Shift+C
     void PasteColour();                           // Ctrl+V with a colour as text
     SchemeHistory History;
+    void ShowColourInfo();     // Ctrl+I: the "Farbinfo" window
+    void SchemeChanged();      // after every change of the board: the window follows it
     bool SchemeOpened = false; // saving and the hand-off then need no picture
 
     // A board element by layer (1 frame, 2 colour face, 3 cover) and number (1-16, 17 preview).
@@ -134,6 +137,8 @@ private:
     FormServices services_;
     PictureLoadTask *pictureLoad_ = nullptr;
     bool screenGrabbing_ = false;
+    ColourInfoWindow *colourInfo_ = nullptr; // made on first use
+    QRect colourInfoPlacement_;              // from the settings file, until it is made
 };
 
 extern TForm1 *Form1;
