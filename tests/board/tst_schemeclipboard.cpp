@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColor>
+#include <QFile>
 #include <QMimeData>
 #include <QTest>
 
@@ -21,6 +23,9 @@ class SchemeClipboardTest : public QObject {
 private slots:
     void colourFromText_data();
     void colourFromText();
+    void colourTextMatchesReference_data();
+    void colourTextMatchesReference();
+    void colourNamesAgreeWithQt();
     void pastedColourIsAPick_data();
     void pastedColourIsAPick();
     void pasteWithoutColourTextLoadsImage();
@@ -39,14 +44,14 @@ void SchemeClipboardTest::colourFromText_data()
     QTest::newRow("rgb()") << "rgb(255, 128, 1)" << int(RGBToColor(255, 128, 1));
     QTest::newRow("RGB() without blanks") << "RGB(0,0,0)" << int(RGBToColor(0, 0, 0));
     QTest::newRow("rgb() with blanks inside") << "rgb( 1 , 2 , 3 )" << int(RGBToColor(1, 2, 3));
-    QTest::newRow("channel above 255") << "rgb(256, 0, 0)" << -1;
-    QTest::newRow("four digits") << "#1234" << -1;
+    QTest::newRow("channel above 255 is clipped") << "rgb(256, 0, 0)" << int(RGBToColor(255, 0, 0));
+    QTest::newRow("four digits, alpha dropped") << "#1234" << int(RGBToColor(0x11, 0x22, 0x33));
     QTest::newRow("not hex") << "#GG0000" << -1;
-    QTest::newRow("no hash") << "FF8001" << -1;
+    QTest::newRow("no hash") << "FF8001" << int(RGBToColor(255, 128, 1));
     QTest::newRow("text after it") << "#FF8001 rot" << -1;
     QTest::newRow("two colours") << "#FF8001\n#000000" << -1;
-    QTest::newRow("rgba") << "rgba(1, 2, 3, 0.5)" << -1;
-    QTest::newRow("percentages") << "rgb(100%, 0%, 0%)" << -1;
+    QTest::newRow("rgba") << "rgba(1, 2, 3, 0.5)" << int(RGBToColor(1, 2, 3));
+    QTest::newRow("percentages") << "rgb(100%, 0%, 0%)" << int(RGBToColor(255, 0, 0));
     QTest::newRow("empty") << "" << -1;
 }
 
@@ -56,6 +61,61 @@ void SchemeClipboardTest::colourFromText()
     QFETCH(int, colour);
     const std::optional<TColor> parsed = ColourFromText(text);
     QCOMPARE(parsed.value_or(-1), colour);
+}
+
+void SchemeClipboardTest::colourTextMatchesReference_data()
+{
+    // Written by tests/board/data/colourtext_reference.py from the published formulas.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<double>>("reference"); // red, green, blue 0..255; empty: none
+    QFile table(qEnvironmentVariable("IMGPICKER_TEST_SOURCE_DIR") +
+                QStringLiteral("/tests/board/data/colourtext-reference.tsv"));
+    QVERIFY2(table.open(QIODevice::ReadOnly), qPrintable(table.fileName()));
+    while (!table.atEnd()) {
+        const QStringList fields =
+            QString::fromUtf8(table.readLine()).chopped(1).split(QLatin1Char('\t'));
+        QString text = fields[0];
+        text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+        QList<double> reference;
+        for (qsizetype i = 1; i < fields.size() && fields[i] != QLatin1String("-"); ++i)
+            reference << fields[i].toDouble();
+        QTest::newRow(qPrintable(fields[0].isEmpty() ? QStringLiteral("(empty)") : fields[0]))
+            << text << reference;
+    }
+}
+
+void SchemeClipboardTest::colourTextMatchesReference()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<double>, reference);
+    const std::optional<TColor> parsed = ColourFromText(text);
+    QCOMPARE(parsed.has_value(), !reference.isEmpty());
+    if (!parsed)
+        return;
+    const int got[3] = {GetRValue(*parsed), GetGValue(*parsed), GetBValue(*parsed)};
+    for (int i = 0; i < 3; ++i) {
+        // Rounded to the nearest byte; a value halfway may go either way.
+        QVERIFY2(qAbs(got[i] - reference[i]) <= 0.5 + 1e-6,
+                 qPrintable(QStringLiteral("channel %1: %2, reference %3")
+                                .arg(i)
+                                .arg(got[i])
+                                .arg(reference[i])));
+    }
+}
+
+void SchemeClipboardTest::colourNamesAgreeWithQt()
+{
+    // Qt knows the same names from SVG, bar the newest one and "transparent".
+    int names = 0;
+    for (const QString &name : QColor::colorNames()) {
+        if (name == QLatin1String("transparent"))
+            continue;
+        const QColor qt = QColor::fromString(name);
+        QCOMPARE(ColourFromText(name).value_or(-1),
+                 int(RGBToColor(qt.red(), qt.green(), qt.blue())));
+        ++names;
+    }
+    QCOMPARE_GE(names, 147);
 }
 
 void SchemeClipboardTest::pastedColourIsAPick_data()
