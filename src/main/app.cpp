@@ -141,6 +141,7 @@ void TForm1::CreateControls()
     };
     dlSave.Filter = QStringLiteral("Tintora Farbschema|*.tno") + ExportFilterEntries();
     dlSave.DefaultExt = QStringLiteral("tno");
+    dlSave.ConfirmOverwrite = EntryReplacesFile;
     OpenPictureDialog1.Filter +=
         QStringLiteral("|Tintora Farbschema (*.tno)|*.tno|GIMP-Palette (*.gpl)|*.gpl");
 

@@ -270,7 +270,7 @@ void SchemeReopenTest::reopenedPaletteSavesByteEqual()
 
     // The same scheme travels through a GIMP palette and back.
     const QString gpl = second.dir.filePath(QStringLiteral("again.gpl"));
-    QVERIFY(reopened.ExportScheme(gpl, 1));
+    QVERIFY(reopened.ExportScheme(gpl, 2)); // the GIMP palette entry
     FormFixture third;
     TForm1 &fromGpl = third.Create();
     QVERIFY(fromGpl.OpenSchemeFile(gpl));
