@@ -1,6 +1,7 @@
 #include "picture/picturepreviewpane.h"
 
 #include "picture/picturepreview.h"
+#include "platform/handlerguard.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -9,7 +10,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
-PicturePreviewPane::PicturePreviewPane(QWidget *parent) : FilePreview(parent)
+PicturePreviewPane::PicturePreviewPane(QWidget *parent, SchemeReader schemeReader)
+    : FilePreview(parent), schemeReader_(std::move(schemeReader))
 {
     setObjectName(QStringLiteral("PicturePreviewPane"));
     picture_ = new QLabel(this);
@@ -49,10 +51,18 @@ void PicturePreviewPane::ShowFile(const QString &path)
         if (request == *latest_)
             Present(watcher->result());
     });
-    watcher->setFuture(
-        QtConcurrent::run([path, box, request, latest = latest_]() -> PicturePreview {
+    watcher->setFuture(QtConcurrent::run(
+        [path, box, request, latest = latest_, reader = schemeReader_]() -> PicturePreview {
             if (request != *latest)
                 return {};
+            if (reader) {
+                std::optional<SchemeSwatches> swatches;
+                const std::optional<QString> error = CaughtError([&] { swatches = reader(path); });
+                if (error)
+                    return PicturePreview{{}, {}, ErrorBoxText(*error), {}};
+                if (swatches)
+                    return MakeSchemePreview(*swatches, box);
+            }
             return MakePicturePreview(path, box);
         }));
 }
@@ -61,8 +71,11 @@ void PicturePreviewPane::Present(const PicturePreview &preview)
 {
     shown_ = preview.picture;
     picture_->setPixmap(shown_.isNull() ? QPixmap() : QPixmap::fromImage(shown_));
-    caption_->setText(preview.error.isEmpty() && preview.fullSize.isValid()
-                          ? PictureSizeText(preview.fullSize)
-                          : preview.error);
+    if (!preview.caption.isEmpty())
+        caption_->setText(preview.caption);
+    else
+        caption_->setText(preview.error.isEmpty() && preview.fullSize.isValid()
+                              ? PictureSizeText(preview.fullSize)
+                              : preview.error);
     emit Shown();
 }

@@ -88,6 +88,9 @@ void AddPreviewPane(QFileDialog &dialog, FilePreview *pane, const QString &selec
     else
         dialog.layout()->addWidget(pane);
     QObject::connect(&dialog, &QFileDialog::currentChanged, pane, &FilePreview::ShowFile);
+    // In another folder nothing is selected yet, so nothing of the last one stays shown.
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, pane,
+                     [pane] { pane->ShowFile(QString()); });
     if (QFileInfo(selected).isFile())
         pane->ShowFile(selected);
 }
