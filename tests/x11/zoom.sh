@@ -101,7 +101,7 @@ preview_place()
     local r g b
     screenshot "$WORK/preview.rgb"
     read -r r g b <<<"$(client_pixel "$WORK/preview.rgb" $((478 + WIDER)) 84)"
-    echo $((b / 16 * 256 + r)) $((b % 16 * 256 + g))
+    echo $(((b >> 4) * 256 + r)) $(((b & 15) * 256 + g))
 }
 
 for spot in "700 350" "700 600"; do
