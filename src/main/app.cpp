@@ -249,7 +249,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         if (SchemeKeyDown(*key))
             return false;
         if (key->matches(QKeySequence::Paste))
-            Run(&TForm1::PastePicture);
+            Run(&TForm1::PasteFromClipboard);
         else if (key->matches(QKeySequence::Copy) && QApplication::focusWidget() != Memo1)
             Run(&TForm1::CopyMarkedColour);
         if (GrafikGeladen)

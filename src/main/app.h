@@ -21,6 +21,7 @@ class TImage;
 class TScrollBox;
 class TShape;
 class TToolBar;
+struct ClipboardContent;
 
 // Program-wide state, alive for the whole run.
 extern bool GrafikGeladen;  // a picture has been loaded; never reset
@@ -88,7 +89,7 @@ public:
 
     // What users of colour pickers expect beyond the design.
     void OpenPictureFile(const QString &fileName); // dropped, or named at start
-    void PastePicture();                           // Ctrl+V
+    void PasteFromClipboard();                     // Ctrl+V: a colour as text, else a picture
     void CopyMarkedColour();                       // Ctrl+C
     void CancelPictureLoad();                      // Escape while a picture loads
     QString HintAt(const QWidget *control) const;  // "#RRGGBB" and R, G, B over a colour
@@ -102,7 +103,6 @@ public:
     void UndoStep();                              // Ctrl+Z
     void RedoStep();                              // Ctrl+Y, Ctrl+Shift+Z
     void CopyScheme();                            // Ctrl+Shift+C
-    void PasteColour();                           // Ctrl+V with a colour as text
     SchemeHistory History;
     bool SchemeOpened = false; // saving and the hand-off then need no picture
 
@@ -125,6 +125,7 @@ private:
     void ReadSettings();
     void Run(void (TForm1::*handler)());
     void ShowPicture(QImage picture);
+    void PastePicture(const ClipboardContent &content);
     void LoadAndShowPicture(const QString &fileName);
     bool PictureLoading() const;
 

@@ -1,9 +1,11 @@
 #include "main/app.h"
+#include "picture/flatten.h"
+#include "picture/pictureloader.h"
 #include "picture/pictureloadtask.h"
 #include "picture/timage.h"
+#include "platform/clipboardcontent.h"
 #include "platform/scrollbox.h"
 
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScrollBar>
@@ -31,12 +33,14 @@ void TForm1::OpenPictureFile(const QString &fileName)
     LoadAndShowPicture(fileName);
 }
 
-void TForm1::PastePicture()
+void TForm1::PastePicture(const ClipboardContent &content)
 {
-    QImage image = QGuiApplication::clipboard()->image();
-    if (image.isNull() || PictureLoading())
-        return;
-    ShowPicture(image.convertToFormat(QImage::Format_RGB32));
+    // Decoded and flattened over white as an opened file is: what shows is what is picked.
+    if (!content.pictureBytes.isEmpty())
+        ShowPicture(
+            DecodePictureBytes(content.pictureBytes, false, QStringLiteral("Zwischenablage")));
+    else
+        ShowPicture(FlattenOverWhite(content.picture));
 }
 
 void TForm1::LoadAndShowPicture(const QString &fileName)

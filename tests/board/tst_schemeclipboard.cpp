@@ -1,8 +1,12 @@
 #include "board/colourtext.h"
+#include "picture/picturenavigator.h"
 #include "picture/timage.h"
+#include "picture/zoomlabel.h"
+#include "platform/clipboardcontent.h"
 #include "support/formfixture.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QColor>
 #include <QFile>
@@ -14,6 +18,45 @@ namespace {
 void Key(TForm1 &form, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(form.windowHandle(), key, modifiers);
+}
+
+// A clipboard whose owner is another program: records every question put to it.
+class RecordingMimeData : public QMimeData {
+public:
+    QStringList formats() const override
+    {
+        ++formatQuestions;
+        return QMimeData::formats();
+    }
+    mutable int formatQuestions = 0;
+    mutable QStringList fetched;
+
+protected:
+    QVariant retrieveData(const QString &format, QMetaType type) const override
+    {
+        fetched << format;
+        return QMimeData::retrieveData(format, type);
+    }
+};
+
+// 4x3: opaque red, fully transparent, half-transparent blue; the rest opaque green.
+QImage TransparentPicture()
+{
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 160, 0, 255));
+    image.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(1, 0, qRgba(10, 20, 30, 0));
+    image.setPixel(2, 0, qRgba(0, 0, 255, 128));
+    return image;
+}
+
+QByteArray PngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace
@@ -29,6 +72,12 @@ private slots:
     void pastedColourIsAPick_data();
     void pastedColourIsAPick();
     void pasteWithoutColourTextLoadsImage();
+    void clipboardAskedOnceForWhatIsOffered_data();
+    void clipboardAskedOnceForWhatIsOffered();
+    void pastedTransparencyIsWhiteAsOpened_data();
+    void pastedTransparencyIsWhiteAsOpened();
+    void pasteWithoutColourOrPictureGivesNotice_data();
+    void pasteWithoutColourOrPictureGivesNotice();
     void copyPutsFilledSlotsAsLines();
 };
 
@@ -170,6 +219,116 @@ void SchemeClipboardTest::pasteWithoutColourTextLoadsImage()
     QVERIFY(GrafikGeladen);
     QCOMPARE(form.Image1->picture().size(), QSize(6, 5));
     QVERIFY(!f.Filled(1));
+}
+
+void SchemeClipboardTest::clipboardAskedOnceForWhatIsOffered_data()
+{
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("fetched");
+    const QString plain = QStringLiteral("text/plain");
+    const QString png = QStringLiteral("image/png");
+    QTest::newRow("owner that never answers") << QStringList() << QString() << QStringList();
+    QTest::newRow("colour text: the picture stays unread")
+        << QStringList{plain, png} << "#336699" << QStringList{plain};
+    QTest::newRow("other text and a picture")
+        << QStringList{plain, png} << "Sonnenuntergang" << QStringList{plain, png};
+    QTest::newRow("picture alone") << QStringList{png} << QString() << QStringList{png};
+    QTest::newRow("UTF-8 text preferred")
+        << QStringList{plain, QStringLiteral("text/plain;charset=utf-8")} << "rot"
+        << QStringList{QStringLiteral("text/plain;charset=utf-8")};
+    QTest::newRow("nothing the program reads")
+        << QStringList{QStringLiteral("application/x-farbe")} << QString() << QStringList();
+}
+
+void SchemeClipboardTest::clipboardAskedOnceForWhatIsOffered()
+{
+    QFETCH(QStringList, offered);
+    QFETCH(QString, text);
+    QFETCH(QStringList, fetched);
+    RecordingMimeData data;
+    for (const QString &format : offered) {
+        data.setData(format, format == QLatin1String("image/png") ? PngBytes(TransparentPicture())
+                                                                  : text.toUtf8());
+    }
+    data.formatQuestions = 0;
+
+    const ClipboardContent content =
+        ReadClipboard(data, [](const QString &t) { return !ColourFromText(t); });
+    QCOMPARE(data.formatQuestions, 1);
+    QCOMPARE(data.fetched, fetched);
+    QCOMPARE(content.offered, !offered.isEmpty());
+    QCOMPARE(content.text, text);
+    QCOMPARE(content.HasPicture(), fetched.contains(QStringLiteral("image/png")));
+}
+
+void SchemeClipboardTest::pastedTransparencyIsWhiteAsOpened_data()
+{
+    QTest::addColumn<bool>("asPng");
+    QTest::newRow("picture handed over decoded") << false;
+    QTest::newRow("PNG bytes") << true;
+}
+
+void SchemeClipboardTest::pastedTransparencyIsWhiteAsOpened()
+{
+    QFETCH(bool, asPng);
+    FormFixture f;
+    TForm1 &form = f.CreateActive();
+    const QImage picture = TransparentPicture();
+    const QString path = f.dir.filePath(QStringLiteral("durchsichtig.png"));
+    QVERIFY(picture.save(path, "PNG"));
+    form.OpenPictureFile(path);
+    QTRY_VERIFY(GrafikGeladen);
+    const QImage opened = form.Image1->picture();
+    QCOMPARE(opened.pixel(1, 0), qRgb(255, 255, 255));
+
+    form.Image1->setPicture(QImage(2, 2, QImage::Format_RGB32));
+    auto *mime = new QMimeData;
+    if (asPng)
+        mime->setData(QStringLiteral("image/png"), PngBytes(picture));
+    else
+        mime->setImageData(picture);
+    QApplication::clipboard()->setMimeData(mime);
+    Key(form, Qt::Key_V, Qt::ControlModifier);
+
+    const QImage pasted = form.Image1->picture();
+    QCOMPARE(pasted.size(), opened.size());
+    for (int y = 0; y < pasted.height(); ++y)
+        for (int x = 0; x < pasted.width(); ++x)
+            QCOMPARE(pasted.pixel(x, y), opened.pixel(x, y));
+}
+
+void SchemeClipboardTest::pasteWithoutColourOrPictureGivesNotice_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("words") << "Sonnenuntergang"
+                           << "Keine Farbe in der Zwischenablage.";
+    QTest::newRow("almost a colour") << "rgb(1, 2)"
+                                     << "Keine Farbe in der Zwischenablage.";
+    QTest::newRow("empty clipboard") << ""
+                                     << "Die Zwischenablage enthält keine Farbe und kein Bild.";
+}
+
+void SchemeClipboardTest::pasteWithoutColourOrPictureGivesNotice()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, notice);
+    FormFixture f;
+    TForm1 &form = f.CreateActive();
+    PickColour(form, qRgb(1, 2, 3));
+    const BoardSnapshot before = CaptureBoard(form);
+    if (text.isEmpty())
+        QApplication::clipboard()->clear();
+    else
+        QApplication::clipboard()->setText(text);
+
+    Key(form, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(CaptureBoard(form) == before);
+    QVERIFY(f.dialogs.errors.isEmpty());
+    const ZoomLabel *label = form.Navigator1->label();
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), notice);
 }
 
 void SchemeClipboardTest::copyPutsFilledSlotsAsLines()
