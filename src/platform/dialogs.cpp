@@ -88,6 +88,9 @@ void AddPreviewPane(QFileDialog &dialog, FilePreview *pane, const QString &selec
     else
         dialog.layout()->addWidget(pane);
     QObject::connect(&dialog, &QFileDialog::currentChanged, pane, &FilePreview::ShowFile);
+    // In another folder nothing is selected yet, so nothing of the last one stays shown.
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, pane,
+                     [pane] { pane->ShowFile(QString()); });
     if (QFileInfo(selected).isFile())
         pane->ShowFile(selected);
 }
@@ -118,6 +121,19 @@ std::unique_ptr<QFileDialog> CreateFileDialog(const FileDialogRequest &request, 
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.filter.isEmpty())
         dialog.setNameFilters(QtNameFilters(request.filter));
+    if (request.confirmOverwrite) {
+        // Entries that replace a whole file get Qt's own question; it follows the entry as
+        // the user changes it, which only Qt's dialog lets us do while it is open.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const QStringList entries = dialog.nameFilters();
+        const auto follow = [&dialog, entries,
+                             confirm = request.confirmOverwrite](const QString &entry) {
+            const int index = int(entries.indexOf(entry)) + 1;
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirm(index < 1 ? 1 : index));
+        };
+        follow(dialog.selectedNameFilter());
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+    }
     if (!request.defaultExt.isEmpty())
         dialog.setDefaultSuffix(request.defaultExt);
     // A name typed without a suffix gets that of the entry chosen, not always the first.
@@ -152,7 +168,8 @@ std::unique_ptr<QFileDialog> CreateFileDialog(const FileDialogRequest &request, 
 
 bool TFileDialog::Execute(Dialogs &dialogs)
 {
-    FileDialogRequest request{kind_, Filter, InitialDir, FileName, DefaultExt, MakePreview};
+    FileDialogRequest request{kind_,      Filter,      InitialDir,      FileName,
+                              DefaultExt, MakePreview, ConfirmOverwrite};
     const std::optional<QString> chosen = dialogs.RunFileDialog(request);
     if (!chosen)
         return false;

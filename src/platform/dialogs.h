@@ -19,6 +19,9 @@ struct FileDialogRequest {
     QString defaultExt; // without the dot; a typed name without extension gets it
     // Makes the pane shown beside the file list, if the dialog has one.
     std::function<FilePreview *(QWidget *parent)> makePreview;
+    // Save dialogs: whether a file chosen under an entry (1 = the first) is replaced
+    // whole, so that an existing one is asked about first. Unset: never asked.
+    std::function<bool(int filterIndex)> confirmOverwrite;
 };
 
 // Every modal box and file dialog goes through this interface, so tests can answer them
@@ -68,6 +71,7 @@ public:
     QString FileName;
     QString DefaultExt;
     std::function<FilePreview *(QWidget *parent)> MakePreview;
+    std::function<bool(int filterIndex)> ConfirmOverwrite;
     int FilterIndex = 1; // the entry the last confirmed file was chosen under
 
 private:

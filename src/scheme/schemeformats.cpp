@@ -39,16 +39,14 @@ QString ExportFilterEntries()
     return entries;
 }
 
-const SchemeExporter *ExporterFor(const QString &fileName, int filterIndex)
+const SchemeExporter *ExporterFor(int filterIndex)
 {
-    const QString suffix = QFileInfo(fileName).suffix();
-    if (suffix.compare(QLatin1String("tno"), Qt::CaseInsensitive) == 0)
-        return nullptr;
-    for (const SchemeExporter *exporter : Exporters) {
-        if (suffix.compare(exporter->Suffix(), Qt::CaseInsensitive) == 0)
-            return exporter;
-    }
     if (filterIndex >= 2 && filterIndex - 2 < int(Exporters.size()))
         return Exporters[filterIndex - 2];
     return nullptr;
+}
+
+bool EntryReplacesFile(int filterIndex)
+{
+    return ExporterFor(filterIndex) != nullptr;
 }

@@ -8,6 +8,10 @@ class SchemeExporter;
 // platform's filter form: "|Text (*.gpl)|*.gpl|...".
 QString ExportFilterEntries();
 
-// Which exporter writes a file chosen in the save dialog: the one its typed suffix
-// names, else the one of the chosen entry (1 = the first). None for a palette file.
-const SchemeExporter *ExporterFor(const QString &fileName, int filterIndex);
+// Which exporter writes a file chosen in the save dialog under an entry (1 = the first):
+// the entry decides, whatever suffix was typed. None for the palette file's entry.
+const SchemeExporter *ExporterFor(int filterIndex);
+
+// Whether saving under that entry replaces an existing file whole, so the dialog asks
+// first; the palette file's entry merges into it and asks nothing.
+bool EntryReplacesFile(int filterIndex);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# tests/package/install-check.sh DEB: installs the package with apt, starts the installed
+# tests/package/install-check.sh DEB: installs the package with apt (without the
+# recommended packages, as minimal systems do), starts the installed
 # program under a private X server and closes it, removes the package again and checks
 # that nothing of it is left behind. Changes the machine: run by scripts/test (CI), as
 # root or through sudo.
@@ -29,7 +30,13 @@ remove_package()
 }
 trap 'status=$?; remove_package || true; (exit $status); cleanup' EXIT
 
-apt install "$deb" >"$WORK/apt-install.log" 2>&1 || {
+# What the German window needs must come as dependencies, not as recommendations.
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in fonts-liberation2 qt6-translations-l10n; do
+    [[ ", $depends," == *", $needed"[\ ,]* ]] || die "$needed is not a dependency: $depends"
+done
+
+apt install --no-install-recommends "$deb" >"$WORK/apt-install.log" 2>&1 || {
     cat "$WORK/apt-install.log" >&2
     die "apt-get install $deb failed"
 }
@@ -46,6 +53,13 @@ for path in /usr/share/applications/org.imgpicker.ImgPicker.desktop \
     /usr/share/doc/imgpicker/copyright; do
     [[ -f $path ]] || die "not installed: $path"
 done
+
+for needed in fonts-liberation2 qt6-translations-l10n; do
+    expect_eq "$needed after the install" \
+        "$(dpkg-query -W -f='${db:Status-Status}' "$needed" 2>/dev/null || echo not-installed)" \
+        installed
+done
+[[ -f /usr/share/qt6/translations/qtbase_de.qm ]] || die "Qt's German texts are missing"
 
 start_xvfb
 start_program /usr/bin/imgpicker

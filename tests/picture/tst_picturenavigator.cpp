@@ -91,6 +91,8 @@ class PictureNavigatorTest : public QObject {
 private slots:
     void ctrlWheelZoomsAboutPointer_data();
     void ctrlWheelZoomsAboutPointer();
+    void ctrlWheelFromFitKeepsPoint_data();
+    void ctrlWheelFromFitKeepsPoint();
     void keysZoomAboutBoxCentre_data();
     void keysZoomAboutBoxCentre();
     void fitShowsWholePicture_data();
@@ -144,6 +146,65 @@ void PictureNavigatorTest::ctrlWheelZoomsAboutPointer()
     const QPointF after = PictureUnder(form, at);
     const QString moved = Moved(before, after, expected);
     QVERIFY2(moved.isEmpty(), qPrintable(moved));
+}
+
+void PictureNavigatorTest::ctrlWheelFromFitKeepsPoint_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPointF>("at");
+    QTest::newRow("landscape in a wide window")
+        << QSize(1100, 600) << QSize(2000, 1500) << QPointF(500, 250);
+    QTest::newRow("landscape, low in the box")
+        << QSize(1100, 600) << QSize(2000, 1500) << QPointF(500, 450);
+    QTest::newRow("portrait in a wide window")
+        << QSize(1100, 600) << QSize(1500, 2000) << QPointF(300, 400);
+    QTest::newRow("panorama in a tall window")
+        << QSize(600, 900) << QSize(3000, 750) << QPointF(250, 100);
+    QTest::newRow("near the top-left") << QSize(1100, 600) << QSize(2000, 1500) << QPointF(20, 15);
+}
+
+void PictureNavigatorTest::ctrlWheelFromFitKeepsPoint()
+{
+    QFETCH(QSize, window);
+    QFETCH(QSize, size);
+    QFETCH(QPointF, at);
+    Shown s;
+    TForm1 &form = s.Open(size);
+    form.resize(window);
+    QApplication::processEvents();
+    QTest::keyClick(form.windowHandle(), Qt::Key_0, Qt::ControlModifier);
+    QApplication::processEvents();
+
+    // Every step in, then every step out again, from fit: partly scrollable, scrollable one
+    // way only, both ways. The point first under the pointer stays there wherever the scroll
+    // range lets it, and comes back there as soon as the range allows after it did not.
+    const QPointF before = PictureUnder(form, at);
+    const QList<int> steps = QList<int>(8, 120) + QList<int>(8, -120);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        Wheel(form, at, steps[i], Qt::ControlModifier);
+        const ZoomFactor zoom = form.Image1->zoom();
+        const QPointF after = PictureUnder(form, at);
+        const QScrollBar *bars[2] = {form.ScrollBox1->horizontalScrollBar(),
+                                     form.ScrollBox1->verticalScrollBar()};
+        const double tolerance = 0.5 * zoom.den / zoom.num + 1e-9;
+        const double moved[2] = {after.x() - before.x(), after.y() - before.y()};
+        for (int axis = 0; axis < 2; ++axis) {
+            if (qAbs(moved[axis]) <= tolerance)
+                continue;
+            // Only the end of the range may hold the view back, and only toward that end.
+            const int value = bars[axis]->value();
+            const bool heldAtStart = value == bars[axis]->minimum() && moved[axis] > 0;
+            const bool heldAtEnd = value == bars[axis]->maximum() && moved[axis] < 0;
+            QVERIFY2(heldAtStart || heldAtEnd,
+                     qPrintable(QStringLiteral("step %1 to %2: %3 (scroll %4 of %5..%6)")
+                                    .arg(i + 1)
+                                    .arg(Text(zoom), Moved(before, after, zoom))
+                                    .arg(value)
+                                    .arg(bars[axis]->minimum())
+                                    .arg(bars[axis]->maximum())));
+        }
+    }
 }
 
 void PictureNavigatorTest::keysZoomAboutBoxCentre_data()

@@ -61,6 +61,8 @@ private slots:
     void paneShowsOnlyNewestFile();
     void paneClearsForFolder();
     void dialogHostsPaneWithRememberedFile();
+    void paneShowsSchemeSwatches();
+    void paneClearsInAnotherFolder();
 
 private:
     QString path(const QString &name) const { return dir_.filePath(name); }
@@ -215,6 +217,70 @@ void PicturePreviewTest::dialogHostsPaneWithRememberedFile()
     QTRY_COMPARE(pane->Caption(), QStringLiteral("300 × 200"));
     emit dialog->currentChanged(path("wide.jpg"));
     QTRY_COMPARE(pane->Caption(), QStringLiteral("1600 × 800"));
+}
+
+void PicturePreviewTest::paneShowsSchemeSwatches()
+{
+    // Stands in for the scheme reader the window hands the pane.
+    const auto reader = [](const QString &path) -> std::optional<SchemeSwatches> {
+        if (path.endsWith(QLatin1String(".tno"))) {
+            SchemeSwatches swatches;
+            swatches[0] = qRgb(200, 10, 10);
+            swatches[5] = qRgb(10, 200, 10);
+            swatches[15] = qRgb(10, 10, 200);
+            return swatches;
+        }
+        if (path.endsWith(QLatin1String(".gpl")))
+            throw EImgError(QStringLiteral("kaputt.gpl enthält kein Farbschema"));
+        return std::nullopt;
+    };
+    WriteBytes(path("schema.tno"), "[Palette]\r\n");
+    WriteBytes(path("kaputt.gpl"), "nichts");
+    PicturePreviewPane pane(nullptr, reader);
+    QSignalSpy shown(&pane, &PicturePreviewPane::Shown);
+
+    pane.ShowFile(path("schema.tno"));
+    QVERIFY(shown.wait());
+    QCOMPARE(pane.Caption(), QStringLiteral("Farbschema mit 3 Farben"));
+    const QImage swatches = pane.Picture();
+    QVERIFY(!swatches.isNull());
+    QVERIFY(swatches.width() <= PicturePreviewPane::PictureBox.width());
+    // Four to a row in slot order: slot 1 top-left, 6 second row second, 16 bottom-right.
+    const int quarter = swatches.width() / 4;
+    const auto at = [&](int slot) {
+        const int n = slot - 1;
+        return swatches.pixel(n % 4 * quarter + quarter / 2, n / 4 * quarter + quarter / 2);
+    };
+    QCOMPARE(at(1), qRgb(200, 10, 10));
+    QCOMPARE(at(6), qRgb(10, 200, 10));
+    QCOMPARE(at(16), qRgb(10, 10, 200));
+    QCOMPARE(qAlpha(at(2)), 0);
+
+    pane.ShowFile(path("kaputt.gpl"));
+    QVERIFY(shown.wait());
+    QCOMPARE(pane.Caption(), QStringLiteral("kaputt.gpl enthält kein Farbschema."));
+    QVERIFY(pane.Picture().isNull());
+
+    // Other files are still pictures.
+    pane.ShowFile(path("plain.bmp"));
+    QVERIFY(shown.wait());
+    QCOMPARE(pane.Caption(), QStringLiteral("300 × 200"));
+}
+
+void PicturePreviewTest::paneClearsInAnotherFolder()
+{
+    FileDialogRequest request;
+    request.fileName = path("plain.bmp");
+    request.makePreview = [](QWidget *parent) { return new PicturePreviewPane(parent); };
+    const std::unique_ptr<QFileDialog> dialog = CreateFileDialog(request);
+    auto *pane = dialog->findChild<PicturePreviewPane *>();
+    QVERIFY(pane);
+    QTRY_COMPARE(pane->Caption(), QStringLiteral("300 × 200"));
+
+    dialog->setDirectory(QDir::tempPath());
+    emit dialog->directoryEntered(QDir::tempPath());
+    QCOMPARE(pane->Caption(), QString());
+    QVERIFY(pane->Picture().isNull());
 }
 
 QTEST_MAIN(PicturePreviewTest)

@@ -4,9 +4,15 @@
 #include "support/files.h"
 #include "support/formfixture.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using Picks = QList<QPair<int, QRgb>>;
@@ -31,6 +37,18 @@ QString ReadWithPython(const QString &format, const QString &path)
     return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
+// The save dialog's entry (1 = the first) that writes files of this suffix.
+int EntryFor(const TForm1 &form, const QString &fileName)
+{
+    const QString pattern = QStringLiteral("(*.%1)").arg(QFileInfo(fileName).suffix());
+    const QStringList entries = QtNameFilters(form.dlSave.Filter);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].endsWith(pattern))
+            return int(i) + 1;
+    }
+    return 0;
+}
+
 // Three slots with a gap, channel values at both ends and one that no float rounds away.
 const Picks Sample = {{1, qRgb(255, 0, 0)}, {3, qRgb(0, 128, 255)}, {16, qRgb(1, 254, 77)}};
 
@@ -43,8 +61,10 @@ private slots:
     void independentReaderSeesTheScheme();
     void textFormatsExactly_data();
     void textFormatsExactly();
-    void formatFollowsSuffixOrEntry_data();
-    void formatFollowsSuffixOrEntry();
+    void formatFollowsChosenEntry_data();
+    void formatFollowsChosenEntry();
+    void exportsAskBeforeReplacing_data();
+    void exportsAskBeforeReplacing();
     void saveDialogKeepsPaletteFirst();
     void failedExportKeepsOldFile();
 };
@@ -79,7 +99,7 @@ void SchemeExportTest::independentReaderSeesTheScheme()
         Pick(form, slot, colour);
 
     const QString path = f.dir.filePath(QStringLiteral("schema.") + format);
-    QVERIFY(form.ExportScheme(path, 1));
+    QVERIFY(form.ExportScheme(path, EntryFor(form, path)));
     QCOMPARE(ReadWithPython(format, path), expected);
 }
 
@@ -110,20 +130,22 @@ void SchemeExportTest::textFormatsExactly()
         Pick(form, slot, colour);
 
     const QString path = f.dir.filePath(fileName);
-    QVERIFY(form.ExportScheme(path, 1));
+    QVERIFY(form.ExportScheme(path, EntryFor(form, path)));
     QCOMPARE(ReadBytes(path), expected);
 }
 
-void SchemeExportTest::formatFollowsSuffixOrEntry_data()
+void SchemeExportTest::formatFollowsChosenEntry_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<int>("entry");
     QTest::addColumn<QByteArray>("startsWith");
 
     QTest::newRow("palette entry, .tno") << "a.tno" << 1 << QByteArray("[Palette]\r\n");
-    QTest::newRow("palette entry, typed .gpl") << "a.gpl" << 1 << QByteArray("GIMP Palette\n");
-    QTest::newRow("gpl entry, typed .TNO") << "a.TNO" << 2 << QByteArray("[Palette]\r\n");
-    QTest::newRow("typed suffix in capitals") << "a.TXT" << 1 << QByteArray("#FF0000\n");
+    // The chosen entry decides; a suffix typed for another format changes nothing.
+    QTest::newRow("palette entry, typed .gpl") << "a.gpl" << 1 << QByteArray("[Palette]\r\n");
+    QTest::newRow("palette entry, typed .txt") << "liste.txt" << 1 << QByteArray("[Palette]\r\n");
+    QTest::newRow("gpl entry, typed .TNO") << "a.TNO" << 2 << QByteArray("GIMP Palette\n");
+    QTest::newRow("txt entry, typed .css") << "a.css" << 6 << QByteArray("#FF0000\n");
     QTest::newRow("ase entry, no suffix") << "a" << 3 << QByteArray("ASEF");
     QTest::newRow("soc entry, other suffix") << "a.xml" << 4 << QByteArray("<?xml");
     QTest::newRow("css entry, other suffix") << "a.farben" << 5 << QByteArray(":root {\n");
@@ -131,7 +153,7 @@ void SchemeExportTest::formatFollowsSuffixOrEntry_data()
     QTest::newRow("txt entry") << "a.txt" << 6 << QByteArray("#FF0000\n");
 }
 
-void SchemeExportTest::formatFollowsSuffixOrEntry()
+void SchemeExportTest::formatFollowsChosenEntry()
 {
     QFETCH(QString, fileName);
     QFETCH(int, entry);
@@ -172,6 +194,7 @@ void SchemeExportTest::failedExportKeepsOldFile()
     WriteBytes(blocker, "kein Ordner");
     const QString path = blocker + QStringLiteral("/schema.gpl");
     f.dialogs.fileAnswers << path;
+    f.dialogs.filterAnswers << 2;
 
     form.ToolButton2->click();
     QCOMPARE(f.dialogs.errors,
@@ -180,6 +203,54 @@ void SchemeExportTest::failedExportKeepsOldFile()
                              .arg(path)));
     QCOMPARE(ReadBytes(blocker), QByteArray("kein Ordner"));
     QVERIFY(f.Filled(1));
+}
+
+void SchemeExportTest::exportsAskBeforeReplacing_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("palette file merges") << 1 << false;
+    QTest::newRow("GIMP palette") << 2 << true;
+    QTest::newRow("colour list") << 6 << true;
+}
+
+void SchemeExportTest::exportsAskBeforeReplacing()
+{
+    QFETCH(int, entry);
+    QFETCH(bool, asks);
+    FormFixture f;
+    TForm1 &form = f.Create();
+    GrafikGeladen = true;
+    Pick(form, 1, qRgb(255, 0, 0));
+    const QString path = f.dir.filePath(QStringLiteral("eigene.gpl"));
+    WriteBytes(path, "GIMP Palette\nName: meine\n");
+    // What the program asks the dialog for, then the real dialog run on that request.
+    f.dialogs.fileAnswers << std::nullopt;
+    form.ToolButton2->click();
+    QCOMPARE(f.dialogs.fileRequests.size(), 1);
+    FileDialogRequest request = f.dialogs.fileRequests.first();
+    QVERIFY(request.confirmOverwrite);
+    request.fileName = path;
+    const std::unique_ptr<QFileDialog> dialog = CreateFileDialog(request);
+    dialog->selectNameFilter(QtNameFilters(request.filter).at(entry - 1));
+    emit dialog->filterSelected(dialog->selectedNameFilter());
+    dialog->selectFile(path);
+
+    // "Nein" to the question, if one comes, keeps the dialog open and the file as it was.
+    QStringList questions;
+    QTimer::singleShot(0, [&questions] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            questions << box->text();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "accept", Qt::DirectConnection)); // "Speichern"
+    QCOMPARE(questions.size(), asks ? 1 : 0);
+    if (asks)
+        QVERIFY2(questions.first().contains(QStringLiteral("eigene.gpl")),
+                 qPrintable(questions.first()));
+    QCOMPARE(dialog->result() == QDialog::Accepted, !asks);
+    QCOMPARE(ReadBytes(path), QByteArray("GIMP Palette\nName: meine\n"));
 }
 
 QTEST_MAIN(SchemeExportTest)

@@ -1,4 +1,5 @@
 #include "board/shading.h"
+#include "picture/load/picturepreviewpane.h"
 #include "picture/view/timage.h"
 #include "platform/handlerguard.h"
 #include "platform/inifile.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTest>
 #include <QToolButton>
@@ -59,6 +61,8 @@ private slots:
     void reopenedPaletteSavesByteEqual();
     void droppedNamedOrChosenInPictureDialog();
     void saveAndHandOffBeforeAnyPicture();
+    void pictureDialogPaneShowsSchemes_data();
+    void pictureDialogPaneShowsSchemes();
 };
 
 void SchemeReopenTest::profileInteger_data()
@@ -300,7 +304,7 @@ void SchemeReopenTest::reopenedPaletteSavesByteEqual()
 
     // The same scheme travels through a GIMP palette and back.
     const QString gpl = second.dir.filePath(QStringLiteral("again.gpl"));
-    QVERIFY(reopened.ExportScheme(gpl, 1));
+    QVERIFY(reopened.ExportScheme(gpl, 2)); // the GIMP palette entry
     FormFixture third;
     TForm1 &fromGpl = third.Create();
     QVERIFY(fromGpl.OpenSchemeFile(gpl));
@@ -342,9 +346,12 @@ void SchemeReopenTest::droppedNamedOrChosenInPictureDialog()
     QVERIFY(!GrafikGeladen);
     QVERIFY(!form.Label1->isHidden());
 
-    // The scheme files come after the picture entries, which stay first.
+    // The scheme files come after the picture entries, which stay first; the first entry
+    // lists them too.
     const QStringList filters = QtNameFilters(f.dialogs.fileRequests.first().filter);
     QVERIFY(filters.first().startsWith(QStringLiteral("Alle (")));
+    QVERIFY2(filters.first().endsWith(QStringLiteral(" *.tno *.gpl)")),
+             qPrintable(filters.first()));
     QCOMPARE(filters.mid(filters.size() - 2),
              QStringList({"Tintora Farbschema (*.tno)", "GIMP-Palette (*.gpl)"}));
 }
@@ -373,4 +380,35 @@ void SchemeReopenTest::saveAndHandOffBeforeAnyPicture()
 }
 
 QTEST_MAIN(SchemeReopenTest)
+void SchemeReopenTest::pictureDialogPaneShowsSchemes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("palette file") << "zwei.tno"
+                                  << Palette({"Farbe1=255", "FarbeGes1=1", "Farbe4=65280",
+                                              "FarbeGes4=1"})
+                                  << "Farbschema mit 2 Farben";
+    QTest::newRow("GIMP palette") << "drei.gpl"
+                                  << QByteArray("GIMP Palette\n0 255 0\n0 0 255\n1 2 3\n")
+                                  << "Farbschema mit 3 Farben";
+}
+
+void SchemeReopenTest::pictureDialogPaneShowsSchemes()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, caption);
+    FormFixture f;
+    TForm1 &form = f.Create();
+    const std::unique_ptr<FilePreview> made(form.OpenPictureDialog1.MakePreview(nullptr));
+    auto *pane = qobject_cast<PicturePreviewPane *>(made.get());
+    QVERIFY(pane);
+    QSignalSpy shown(pane, &PicturePreviewPane::Shown);
+    pane->ShowFile(Write(f, name, bytes));
+    QVERIFY(shown.wait());
+    QCOMPARE(pane->Caption(), caption);
+    QVERIFY(!pane->Picture().isNull());
+}
+
 #include "tst_schemereopen.moc"

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Real Ctrl+wheel zooms about the pointer; what is shown and picked there is the source pixel.
+# Two pictures and a widened window take longer than the usual bound.
+export X11_TIME_LIMIT=${X11_TIME_LIMIT:-150}
 . "$(dirname "$0")/lib.sh"
 
 # pointer_at X Y: the pointer to a point of the picture box, counted from its origin.
@@ -74,6 +76,58 @@ expect_eq "back at 100 %: shown" "$(wait_client_pixel $((PIC_X + 90)) $((PIC_Y +
     "$want"
 pointer_at 90 70
 expect_eq "back at 100 %: preview" "$(wait_client_pixel 478 84 "$want")" "$want"
+
+# From the fitted view in a widened window, each step about the pointer keeps the picture
+# point under it, while the picture can scroll one way, both ways or not yet at all. Each
+# pixel's colour names its place: red and green the low bytes of x and y, blue the rest.
+python3 -c '
+import sys
+w, h = 1600, 1200
+rows = (bytes(v for x in range(w) for v in (x % 256, y % 256, x // 256 * 16 + y // 256))
+        for y in range(h))
+sys.stdout.buffer.write(b"P6\n%d %d\n255\n" % (w, h) + b"".join(rows))
+' | convert ppm:- -type TrueColor "BMP3:$WORK/pictures/places.bmp"
+WIDER=600 TALLER=500
+xdotool windowsize --sync "$MAIN_WIN" $((602 + WIDER)) $((392 + TALLER))
+xdotool windowmove --sync "$MAIN_WIN" 0 0
+use_main_window "$MAIN_WIN"
+load_picture "$WORK/pictures/places.bmp"
+key_to "$MAIN_WIN" ctrl+0
+sleep 0.3
+
+# The picture place the preview shows, as "x y".
+preview_place()
+{
+    local r g b
+    screenshot "$WORK/preview.rgb"
+    read -r r g b <<<"$(client_pixel "$WORK/preview.rgb" $((478 + WIDER)) 84)"
+    echo $(((b >> 4) * 256 + r)) $(((b & 15) * 256 + g))
+}
+
+for spot in "700 350" "700 600"; do
+    read -r sx sy <<<"$spot"
+    key_to "$MAIN_WIN" ctrl+0
+    sleep 0.2
+    pointer_at $((sx - 1)) "$sy"
+    pointer_at "$sx" "$sy"
+    sleep 0.2
+    read -r x0 y0 <<<"$(preview_place)"
+    log "from fit, pointer at $sx,$sy: picture point $x0,$y0"
+    ((x0 < 1600 && y0 < 1200)) || die "the preview shows no place of the picture: $x0,$y0"
+    for step in 1 2 3 4; do
+        ctrl_wheel 4 1
+        sleep 0.3
+        # The first steps leave the picture lower than the box, which holds the view at its
+        # top; from the third on it can scroll both ways, and the point is back under the
+        # pointer. Whole scroll positions allow half a screen pixel.
+        ((step >= 3)) || continue
+        read -r x y <<<"$(preview_place)"
+        if ((x < x0 - 1 || x > x0 + 1 || y < y0 - 1 || y > y0 + 1)); then
+            expect_eq "from fit at $sx,$sy, step $step: picture point under the pointer" \
+                "$x $y" "$x0 $y0"
+        fi
+    done
+done
 
 click_at 202 15
 wait_program_exit 5

@@ -8,7 +8,7 @@
 
 bool TForm1::ExportScheme(const QString &fileName, int filterIndex)
 {
-    const SchemeExporter *exporter = ExporterFor(fileName, filterIndex);
+    const SchemeExporter *exporter = ExporterFor(filterIndex);
     if (!exporter)
         return false;
     // Written as palette files are: complete or not at all, never through a planted link.

@@ -1,9 +1,10 @@
 #include "main/form/tform1.h"
+#include "picture/decode/flatten.h"
 #include "picture/load/pictureloadtask.h"
 #include "picture/view/timage.h"
+#include "platform/clipboardcontent.h"
 #include "platform/scrollbox.h"
 
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
@@ -34,49 +35,23 @@ void TForm1::OpenPictureFile(const QString &fileName)
     LoadAndShowPicture(fileName);
 }
 
-namespace {
-
-// The encoded picture another program offers, in the first form we read; empty when
-// there is none.
-QByteArray PastedPictureBytes(const QMimeData *data)
-{
-    if (!data)
-        return {};
-    for (const char *type : {"image/png", "image/bmp", "image/jpeg", "image/gif", "image/webp",
-                             "image/tiff", "image/svg+xml", "image/x-bmp"}) {
-        if (data->hasFormat(QLatin1String(type)))
-            return data->data(QLatin1String(type));
-    }
-    return {};
-}
-
-} // namespace
-
-void TForm1::PastePicture()
+void TForm1::PastePicture(const ClipboardContent &content)
 {
     if (PictureLoading())
         return;
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    const QByteArray bytes = PastedPictureBytes(clipboard->mimeData());
-    if (bytes.isEmpty()) {
+    if (content.pictureBytes.isEmpty()) {
         // A picture handed over as an image object, with no encoded form, comes from a
-        // program in this process and is decoded already; an encoded one we cannot read
-        // is not decoded here.
-        const QMimeData *data = clipboard->mimeData();
-        const QStringList formats = data ? data->formats() : QStringList();
-        const bool encoded = std::any_of(formats.begin(), formats.end(), [](const QString &f) {
-            return f.startsWith(QLatin1String("image/"));
-        });
-        const QImage image = encoded ? QImage() : clipboard->image();
-        if (!image.isNull())
-            ShowPicture(image.convertToFormat(QImage::Format_RGB32));
+        // program in this process and is decoded already. It is laid over white as an
+        // opened file is: what shows is what is picked.
+        if (!content.picture.isNull())
+            ShowPicture(FlattenOverWhite(content.picture));
         return;
     }
     if (!pictureLoad_)
         pictureLoad_ = new PictureLoadTask(ScrollBox1, this);
     // Decoded in a decoder process like a file, so Escape and the limits apply.
     std::optional<QImage> picture =
-        pictureLoad_->LoadBytes(bytes, QStringLiteral("aus der Zwischenablage"));
+        pictureLoad_->LoadBytes(content.pictureBytes, QStringLiteral("aus der Zwischenablage"));
     if (picture)
         ShowPicture(picture->convertToFormat(QImage::Format_RGB32));
 }

@@ -25,11 +25,6 @@ bool TForm1::SchemeKeyDown(const QKeyEvent &key)
         handler = &TForm1::ScreenPicture;
     else if (control && key.key() == Qt::Key_I)
         handler = &TForm1::ShowColourInfo;
-    // A colour as text goes into the board; anything else on the clipboard is pasted as
-    // a picture, as it always was.
-    else if (key.matches(QKeySequence::Paste) &&
-             ColourFromText(QGuiApplication::clipboard()->text()))
-        handler = &TForm1::PasteColour;
     if (!handler)
         return false;
     RunHandler(dialogs(), [this, handler] { (this->*handler)(); });
@@ -55,10 +50,4 @@ void TForm1::CopyScheme()
     // An empty scheme leaves whatever the clipboard held, as copying an empty slot does.
     if (!lines.isEmpty())
         QGuiApplication::clipboard()->setText(QString::fromLatin1(lines));
-}
-
-void TForm1::PasteColour()
-{
-    if (const std::optional<TColor> colour = ColourFromText(QGuiApplication::clipboard()->text()))
-        PickColour(*colour);
 }

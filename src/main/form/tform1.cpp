@@ -12,6 +12,7 @@
 #include "platform/toolbar.h"
 #include "platform/tshape.h"
 #include "scheme/schemeformats.h"
+#include "scheme/schemereader.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,6 +43,36 @@ QFont DesignFont(bool bold = false)
     font.setPixelSize(11);
     font.setBold(bold);
     return font;
+}
+
+// The picture-open dialog's pane shows a scheme file's swatches.
+std::optional<SchemeSwatches> SchemeSwatchesOf(const QString &path)
+{
+    const SchemeFileKind kind = SchemeFileKindOf(path);
+    if (kind == SchemeFileKind::None)
+        return std::nullopt;
+    const OpenedScheme scheme =
+        kind == SchemeFileKind::Palette ? ReadPaletteScheme(path) : ReadGimpPaletteScheme(path);
+    SchemeSwatches swatches;
+    for (int n = 0; n < 16; ++n) {
+        if (scheme.colours[n])
+            swatches[n] = ToQColor(*scheme.colours[n]).rgb();
+    }
+    return swatches;
+}
+
+// The scheme files as entries of their own at the end, and in the first entry, which
+// lists everything the dialog opens.
+QString WithSchemeFiles(const QString &filter)
+{
+    QStringList parts = filter.split(QLatin1Char('|'));
+    const QString patterns = QStringLiteral(";*.tno;*.gpl");
+    if (parts.size() >= 2 && parts[0].endsWith(QLatin1Char(')'))) {
+        parts[0].insert(parts[0].size() - 1, patterns);
+        parts[1] += patterns;
+    }
+    return parts.join(QLatin1Char('|')) +
+           QStringLiteral("|Tintora Farbschema (*.tno)|*.tno|GIMP-Palette (*.gpl)|*.gpl");
 }
 
 } // namespace
@@ -139,12 +170,12 @@ void TForm1::CreateControls()
 
     OpenPictureDialog1.Filter = PictureOpenFilter();
     OpenPictureDialog1.MakePreview = [](QWidget *parent) -> FilePreview * {
-        return new PicturePreviewPane(parent);
+        return new PicturePreviewPane(parent, SchemeSwatchesOf);
     };
     dlSave.Filter = QStringLiteral("Tintora Farbschema|*.tno") + ExportFilterEntries();
     dlSave.DefaultExt = QStringLiteral("tno");
-    OpenPictureDialog1.Filter +=
-        QStringLiteral("|Tintora Farbschema (*.tno)|*.tno|GIMP-Palette (*.gpl)|*.gpl");
+    dlSave.ConfirmOverwrite = EntryReplacesFile;
+    OpenPictureDialog1.Filter = WithSchemeFiles(OpenPictureDialog1.Filter);
 
     setTabOrder(ScrollBox1, ToolBar1);
     setTabOrder(ToolBar1, Panel1);
@@ -214,7 +245,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         if (SchemeKeyDown(*key))
             return false;
         if (key->matches(QKeySequence::Paste))
-            Run(&TForm1::PastePicture);
+            Run(&TForm1::PasteFromClipboard);
         else if (key->matches(QKeySequence::Copy) && QApplication::focusWidget() != Memo1)
             Run(&TForm1::CopyMarkedColour);
         if (GrafikGeladen)

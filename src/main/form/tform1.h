@@ -23,6 +23,7 @@ class TImage;
 class TScrollBox;
 class TShape;
 class TToolBar;
+struct ClipboardContent;
 
 // Program-wide state, alive for the whole run.
 extern bool GrafikGeladen;  // a picture has been loaded; never reset
@@ -89,7 +90,7 @@ public:
 
     // What users of colour pickers expect beyond the design.
     void OpenPictureFile(const QString &fileName); // dropped, or named at start
-    void PastePicture();                           // Ctrl+V
+    void PasteFromClipboard();                     // Ctrl+V: a colour as text, else a picture
     void ScreenPicture();                          // Ctrl+B, --screen: the desktop as picture
     void CopyMarkedColour();                       // Ctrl+C
     void CancelPictureLoad();                      // Escape while a picture loads
@@ -104,7 +105,6 @@ public:
     void UndoStep();                              // Ctrl+Z
     void RedoStep();                              // Ctrl+Y, Ctrl+Shift+Z
     void CopyScheme();                            // Ctrl+Shift+C
-    void PasteColour();                           // Ctrl+V with a colour as text
     SchemeHistory History;
     void ShowColourInfo();     // Ctrl+I: the "Farbinfo" window
     void SchemeChanged();      // after every change of the board: the window follows it
@@ -130,6 +130,7 @@ private:
     void ReadSettings();
     void Run(void (TForm1::*handler)());
     void ShowPicture(QImage picture);
+    void PastePicture(const ClipboardContent &content);
     void LoadAndShowPicture(const QString &fileName);
     bool PictureLoading() const;
     void ShowScreenSpot(QPoint spot);

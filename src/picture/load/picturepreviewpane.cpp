@@ -2,6 +2,7 @@
 
 #include "picture/load/picturepreview.h"
 #include "picture/sandbox/isolateddecode.h"
+#include "platform/handlerguard.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -10,7 +11,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
-PicturePreviewPane::PicturePreviewPane(QWidget *parent) : FilePreview(parent)
+PicturePreviewPane::PicturePreviewPane(QWidget *parent, SchemeReader schemeReader)
+    : FilePreview(parent), schemeReader_(std::move(schemeReader))
 {
     setObjectName(QStringLiteral("PicturePreviewPane"));
     picture_ = new QLabel(this);
@@ -50,10 +52,18 @@ void PicturePreviewPane::ShowFile(const QString &path)
         if (request == *latest_)
             Present(watcher->result());
     });
-    watcher->setFuture(
-        QtConcurrent::run([path, box, request, latest = latest_]() -> PicturePreview {
+    watcher->setFuture(QtConcurrent::run(
+        [path, box, request, latest = latest_, reader = schemeReader_]() -> PicturePreview {
             if (request != *latest)
                 return {};
+            if (reader) {
+                std::optional<SchemeSwatches> swatches;
+                const std::optional<QString> error = CaughtError([&] { swatches = reader(path); });
+                if (error)
+                    return PicturePreview{{}, {}, ErrorBoxText(*error), {}};
+                if (swatches)
+                    return MakeSchemePreview(*swatches, box);
+            }
             return MakePicturePreviewIsolated(path, box);
         }));
 }
@@ -62,8 +72,11 @@ void PicturePreviewPane::Present(const PicturePreview &preview)
 {
     shown_ = preview.picture;
     picture_->setPixmap(shown_.isNull() ? QPixmap() : QPixmap::fromImage(shown_));
-    caption_->setText(preview.error.isEmpty() && preview.fullSize.isValid()
-                          ? PictureSizeText(preview.fullSize)
-                          : preview.error);
+    if (!preview.caption.isEmpty())
+        caption_->setText(preview.caption);
+    else
+        caption_->setText(preview.error.isEmpty() && preview.fullSize.isValid()
+                              ? PictureSizeText(preview.fullSize)
+                              : preview.error);
     emit Shown();
 }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "picture/load/picturepreview.h"
 #include "platform/filepreview.h"
 
 #include <QImage>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QLabel;
-struct PicturePreview;
 
 // The picture-open dialog's pane: the picture under the cursor fitted into a square, and
 // below it its size in pixels or the reason it cannot be read. Files are read off the UI
@@ -15,7 +16,11 @@ struct PicturePreview;
 class PicturePreviewPane : public FilePreview {
     Q_OBJECT
 public:
-    explicit PicturePreviewPane(QWidget *parent = nullptr);
+    // Reads a scheme file's colours; nothing when the file is no scheme, EImgError with the
+    // reason when it is one that cannot be read. Called off the UI thread.
+    using SchemeReader = std::function<std::optional<SchemeSwatches>(const QString &path)>;
+
+    explicit PicturePreviewPane(QWidget *parent = nullptr, SchemeReader schemeReader = {});
 
     void ShowFile(const QString &path) override;
 
@@ -31,6 +36,7 @@ signals:
 private:
     void Present(const PicturePreview &preview);
 
+    SchemeReader schemeReader_;
     QLabel *picture_ = nullptr;
     QLabel *caption_ = nullptr;
     QImage shown_;

@@ -36,11 +36,13 @@ void PictureNavigator::fitToBox()
 {
     // Measured without scroll bars: once it fits, they go.
     setZoom(ZoomToFit(image_->picture().size(), box_->maximumViewportSize()), boxCentre());
+    anchor_.reset();
 }
 
 void PictureNavigator::showActualSize()
 {
     setZoom(ZoomFactor{}, boxCentre());
+    anchor_.reset();
 }
 
 void PictureNavigator::scrollSideways(int steps)
@@ -81,8 +83,11 @@ void PictureNavigator::setZoom(ZoomFactor zoom, QPointF anchor)
 {
     if (image_->picture().isNull())
         return;
-    const QPointF picturePoint =
-        ViewTransform(image_->zoom()).toPicture(anchor - QPointF(image_->pos()));
+    QPointF picturePoint = ViewTransform(image_->zoom()).toPicture(anchor - QPointF(image_->pos()));
+    const ZoomFactor before = image_->zoom();
+    if (anchor_ && anchor_->at == anchor && anchor_->imagePos == image_->pos() &&
+        anchor_->zoom == before && anchor_->picture == image_->picture().cacheKey())
+        picturePoint = anchor_->picturePoint;
     image_->setZoom(zoom);
     // The box shows or hides its scroll bars in a queued call; done now, the ranges below
     // already allow for them.
@@ -90,6 +95,7 @@ void PictureNavigator::setZoom(ZoomFactor zoom, QPointF anchor)
     const QPointF viewPoint = ViewTransform(zoom).toView(picturePoint);
     box_->horizontalScrollBar()->setValue(qRound(viewPoint.x() - anchor.x()));
     box_->verticalScrollBar()->setValue(qRound(viewPoint.y() - anchor.y()));
+    anchor_ = Anchor{anchor, picturePoint, zoom, image_->pos(), image_->picture().cacheKey()};
     // The preview follows the pixel that is under the pointer now.
     image_->repeatPointerMove();
     label_->ShowText(ZoomPercentText(zoom));

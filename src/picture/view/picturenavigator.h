@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <optional>
 
 class QScrollArea;
 class TImage;
@@ -35,6 +36,19 @@ public:
 private:
     void setZoom(ZoomFactor zoom, QPointF anchor);
     QPointF boxCentre() const;
+
+    // Where the last zoom about an anchor left the view, and the picture point it was meant
+    // to keep there. The scroll range may have held the view back (a picture still smaller
+    // than the box one way); the next step about the same anchor, with nothing moved in
+    // between, aims at that point again instead of at whatever slid under the anchor.
+    struct Anchor {
+        QPointF at;
+        QPointF picturePoint;
+        ZoomFactor zoom;
+        QPoint imagePos;
+        qint64 picture = 0;
+    };
+    std::optional<Anchor> anchor_;
 
     QScrollArea *box_;
     TImage *image_;

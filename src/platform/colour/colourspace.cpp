@@ -165,6 +165,23 @@ Xyz XyzOfLab(const Lab &c)
             kWhiteZ * LabFInverse(fy - c.b / 200)};
 }
 
+Xyz XyzOfLabD50(const Lab &c)
+{
+    // The D50 white of CSS Color 4, from its chromaticity 0.3457, 0.3585.
+    constexpr double kD50X = 0.3457 / 0.3585;
+    constexpr double kD50Z = (1.0 - 0.3457 - 0.3585) / 0.3585;
+    const double fy = (c.L + 16) / 116;
+    return {kD50X * LabFInverse(fy + c.a / 500), LabFInverse(fy),
+            kD50Z * LabFInverse(fy - c.b / 200)};
+}
+
+Xyz D65OfD50(const Xyz &c)
+{
+    return {0.955473421488075 * c.X - 0.02309845494876471 * c.Y + 0.06325924320057072 * c.Z,
+            -0.0283697093338637 * c.X + 1.0099953980813041 * c.Y + 0.021041441191917323 * c.Z,
+            0.012314014864481998 * c.X - 0.020507649298898964 * c.Y + 1.330365926242124 * c.Z};
+}
+
 Lch ToLch(const Lab &c)
 {
     return {c.L, std::hypot(c.a, c.b), Degrees(std::atan2(c.b, c.a))};

@@ -60,6 +60,10 @@ Xyz XyzOfLinear(const Rgb &linear);
 Rgb LinearOfXyz(const Xyz &xyz);
 Lab LabOfXyz(const Xyz &xyz);
 Xyz XyzOfLab(const Lab &lab);
+// CSS's lab() and lch() are CIELAB under the D50 white; Bradford adaptation takes their
+// XYZ to the D65 white of sRGB.
+Xyz XyzOfLabD50(const Lab &lab);
+Xyz D65OfD50(const Xyz &d50);
 Lch ToLch(const Lab &lab);
 Lab ToLab(const Lch &lch);
 
