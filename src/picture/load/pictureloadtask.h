@@ -26,6 +26,11 @@ public:
     // Throws EImgError with the text the user sees.
     std::optional<QImage> Load(const QString &path);
 
+    // Starts decoding `path` at once, before the window exists, so that building the window
+    // and decoding overlap; the first Load of the same path takes the decode over instead of
+    // starting its own. One that nobody takes is stopped when the program ends.
+    static void StartEarly(const QString &path);
+
     bool IsRunning() const { return static_cast<bool>(current_); }
     void Cancel();
 
@@ -38,6 +43,9 @@ private:
         std::shared_ptr<Job> job;
         std::thread thread;
     };
+    struct Early;
+    static Early &EarlyLoad();
+    static Worker Launch(const QString &path);
     void JoinFinished();
     void ShowProgress(const Job &job, qint64 elapsedMs);
 
