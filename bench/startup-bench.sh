@@ -1,6 +1,6 @@
 #!/bin/bash
 # Time from process start until the main window is mapped, for imgpicker and for a bare
-# Qt Widgets window, on a private Xvfb server. Target: imgpicker <= 1.3 x the bare window.
+# Qt Widgets window, on a private Xvfb server. Target: imgpicker <= 1.2 x the bare window.
 # usage: bench/startup-bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 
@@ -89,6 +89,6 @@ done
 picker_ms=$(median <"$tmp/picker")
 minimal_ms=$(median <"$tmp/minimal")
 awk -v p="$picker_ms" -v m="$minimal_ms" -v n="$runs" 'BEGIN {
-    printf "runs %d, median time to mapped window: imgpicker %.1f ms, minimal window %.1f ms, ratio %.2f (target <= 1.30)\n",
+    printf "runs %d, median time to mapped window: imgpicker %.1f ms, minimal window %.1f ms, ratio %.2f (target <= 1.20)\n",
         n, p / 1000, m / 1000, p / m
 }'

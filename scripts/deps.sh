@@ -16,6 +16,8 @@ need_packages() {
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libjpeg-dev libgl-dev
     qt6-translations-l10n)
+# The on-screen benchmark reads the X screen through libxcb.
+BUILD_PACKAGES+=(libxcb1-dev)
 # Picture formats beyond JPEG and BMP: Qt's plugins, colour management, metafiles.
 BUILD_PACKAGES+=(qt6-image-formats-plugins libqt6svg6 liblcms2-dev libwmf-dev)
 # The decoder process shuts itself off from the file system with a seccomp filter.

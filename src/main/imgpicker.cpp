@@ -1,9 +1,11 @@
 #include "main/commandline.h"
 #include "main/form/tform1.h"
+#include "picture/load/pictureloadtask.h"
 #include "picture/sandbox/isolateddecode.h"
 #include "platform/dialogs.h"
 #include "platform/handlerguard.h"
 #include "platform/launcher.h"
+#include "scheme/schemereader.h"
 #include "scheme/settingslocation.h"
 
 #include <QApplication>
@@ -18,7 +20,15 @@ int main(int argc, char *argv[])
     if (commandLine.action() != CommandLine::Action::Run)
         return commandLine.Report();
 
+    // "Open with" from the desktop names one picture. It starts decoding as soon as there is
+    // an application (the decoder process is found beside the program), beside the building
+    // of the window, and the window takes it over when it opens the file. Absolute, so that
+    // the picture folder is remembered however the name was given.
+    const QString picture =
+        commandLine.file().isEmpty() ? QString() : QFileInfo(commandLine.file()).absoluteFilePath();
     QApplication application(argc, argv);
+    if (!picture.isEmpty() && SchemeFileKindOf(picture) == SchemeFileKind::None)
+        PictureLoadTask::StartEarly(picture);
     QApplication::setApplicationName(QStringLiteral("imgpicker"));
     SetApplicationTitle(QStringLiteral("Tintora Picker"));
 
@@ -40,10 +50,8 @@ int main(int argc, char *argv[])
     // Pictures are decoded in a separate process; one waits ready for the first picture.
     PrepareDecoder();
 
-    // "Open with" from the desktop names one picture; it opens as if dropped.
-    if (!commandLine.file().isEmpty()) {
-        // Absolute, so that the picture folder is remembered however the name was given.
-        const QString picture = QFileInfo(commandLine.file()).absoluteFilePath();
+    // The named picture opens as if dropped.
+    if (!picture.isEmpty()) {
         QTimer::singleShot(0, &window, [&window, picture] {
             RunHandler(window.dialogs(), [&] { window.OpenPictureFile(picture); });
         });

@@ -2,6 +2,7 @@
 #include "picture/load/pictureloadtask.h"
 #include "picture/load/picturepreviewpane.h"
 #include "picture/view/timage.h"
+#include "platform/handlerguard.h"
 #include "platform/nativepath.h"
 #include "platform/scrollbox.h"
 #include "support/formfixture.h"
@@ -86,6 +87,9 @@ private slots:
     void pastedEncodedPictureIsDecodedApart();
     void slowLoadKeepsWindowAnswering();
     void escapeCancelsSlowLoad();
+    void earlyDecodeEndsLikePlainLoad_data();
+    void earlyDecodeEndsLikePlainLoad();
+    void escapeCancelsEarlyDecode();
 };
 
 void OpenPictureTest::loadShowsPictureAndArmsPicking()
@@ -458,6 +462,68 @@ void OpenPictureTest::escapeCancelsSlowLoad()
     QVERIFY(f.dialogs.errors.isEmpty());
     QCOMPARE(form.Image1->picture().size(), QSize(4, 4));
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void OpenPictureTest::earlyDecodeEndsLikePlainLoad_data()
+{
+    QTest::addColumn<QString>("early");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("same picture") << "a.bmp"
+                                  << "a.bmp";
+    QTest::newRow("another picture opens instead") << "a.bmp"
+                                                   << "b.bmp";
+    QTest::newRow("broken file") << "kaputt.jpg"
+                                 << "kaputt.jpg";
+    QTest::newRow("picture after a broken file") << "kaputt.jpg"
+                                                 << "a.bmp";
+}
+
+// A picture named at start decodes before the window opens it; what the window then shows,
+// or the error it reports, is exactly what opening the file without that head start gives.
+void OpenPictureTest::earlyDecodeEndsLikePlainLoad()
+{
+    QFETCH(QString, early);
+    QFETCH(QString, opened);
+    QTemporaryDir files;
+    SaveBitmap(files, QStringLiteral("a.bmp"), Filled({3, 2}, qRgb(10, 20, 30)));
+    SaveBitmap(files, QStringLiteral("b.bmp"), Filled({5, 4}, qRgb(40, 50, 60)));
+    QFile broken(files.filePath(QStringLiteral("kaputt.jpg")));
+    QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("kein JPEG") > 0);
+    broken.close();
+
+    QImage plainPicture;
+    QStringList plainErrors;
+    {
+        FormFixture plain;
+        TForm1 &form = plain.Create();
+        RunHandler(form.dialogs(), [&] { form.OpenPictureFile(files.filePath(opened)); });
+        plainPicture = form.Image1->picture();
+        plainErrors = plain.dialogs.errors;
+    }
+
+    FormFixture f;
+    PictureLoadTask::StartEarly(files.filePath(early));
+    TForm1 &form = f.Create();
+    RunHandler(form.dialogs(), [&] { form.OpenPictureFile(files.filePath(opened)); });
+    QCOMPARE(f.dialogs.errors, plainErrors);
+    QCOMPARE(form.Image1->picture(), plainPicture);
+    QCOMPARE(GrafikGeladen, !plainPicture.isNull());
+}
+
+void OpenPictureTest::escapeCancelsEarlyDecode()
+{
+    FormFixture f;
+    const QString large = SaveLargeJpeg(f.dir, QStringLiteral("gross.jpg"));
+    QVERIFY(!large.isEmpty());
+    PictureLoadTask::StartEarly(large);
+    TForm1 &form = f.CreateActive();
+
+    QTimer::singleShot(20, &form, [&] { QTest::keyClick(form.windowHandle(), Qt::Key_Escape); });
+    form.OpenPictureFile(large);
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QVERIFY(!GrafikGeladen);
+    QVERIFY(form.Image1->picture().isNull());
+    QVERIFY(!form.Label1->isHidden());
 }
 
 QTEST_MAIN(OpenPictureTest)

@@ -8,6 +8,7 @@
 #include "platform/handlerguard.h"
 #include "platform/nativepath.h"
 #include "platform/outersize.h"
+#include "platform/pngicon.h"
 #include "platform/scrollbox.h"
 #include "platform/toolbar.h"
 #include "platform/tshape.h"
@@ -81,7 +82,7 @@ TForm1::TForm1(const FormServices &services, QWidget *parent) : QWidget(parent),
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Korvalin Tintora Picker Version " IMGPICKER_VERSION));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/imgpicker.png")));
+    setWindowIcon(PngIcon(QStringLiteral(":/icons/imgpicker.png")));
     setFont(DesignFont());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ToQColor(clBtnFace));
@@ -184,7 +185,7 @@ void TForm1::CreateControls()
 void TForm1::CreateToolBar()
 {
     for (int i = 0; i < 6; ++i)
-        ImageList1 << QIcon(QStringLiteral(":/icons/%1.png").arg(i));
+        ImageList1 << PngIcon(QStringLiteral(":/icons/%1.png").arg(i));
 
     ToolBar1 = new TToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));

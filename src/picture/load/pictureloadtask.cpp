@@ -28,7 +28,36 @@ struct PictureLoadTask::Job {
     std::mutex mutex;
     QImage image;
     std::optional<QString> error;
+    QEventLoop *waiting = nullptr; // woken when done; guarded by mutex
 };
+
+// The decode started with the program, until a Load takes it over.
+struct PictureLoadTask::Early {
+    QString path;
+    Worker worker;
+    ~Early()
+    {
+        if (worker.job) {
+            worker.job->control.cancelled = true;
+            worker.thread.join();
+        }
+    }
+};
+
+PictureLoadTask::Early &PictureLoadTask::EarlyLoad()
+{
+    static Early early;
+    return early;
+}
+
+void PictureLoadTask::StartEarly(const QString &path)
+{
+    Early &early = EarlyLoad();
+    if (early.worker.job)
+        return;
+    early.path = path;
+    early.worker = LaunchFile(path);
+}
 
 PictureLoadTask::PictureLoadTask(QWidget *progressHost, QObject *parent)
     : QObject(parent), host_(progressHost)
@@ -85,48 +114,72 @@ void PictureLoadTask::ShowProgress(const Job &job, qint64 elapsedMs)
     bar_->raise();
 }
 
+PictureLoadTask::Worker PictureLoadTask::LaunchFile(const QString &path)
+{
+    return Launch(
+        [path](PictureLoadControl *control) { return LoadPictureIsolated(path, control); }, path);
+}
+
+PictureLoadTask::Worker PictureLoadTask::Launch(Decode decode, const QString &path)
+{
+    auto job = std::make_shared<Job>();
+    std::thread thread([job, path, decode = std::move(decode)] {
+        QImage image;
+        std::optional<QString> error;
+        try {
+            image = decode(&job->control);
+        } catch (const EImgError &e) {
+            error = e.message();
+        } catch (const EPictureLoadCancelled &) {
+        } catch (const std::bad_alloc &) {
+            error = OutOfMemoryText();
+        } catch (...) {
+            // Nothing may escape a thread; the user still learns why.
+            error = QStringLiteral("Die Datei %1 kann nicht gelesen werden").arg(path);
+        }
+        const std::lock_guard lock(job->mutex);
+        job->image = std::move(image);
+        job->error = std::move(error);
+        job->done = true;
+        // The window learns at once, not at its next look.
+        if (job->waiting)
+            QMetaObject::invokeMethod(job->waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    return {job, std::move(thread)};
+}
+
 std::optional<QImage> PictureLoadTask::Load(const QString &path)
 {
-    return Run([path](PictureLoadControl *control) { return LoadPictureIsolated(path, control); },
-               path);
+    JoinFinished();
+    Early &early = EarlyLoad();
+    Worker worker;
+    if (early.worker.job && early.path == path) {
+        worker = std::move(early.worker);
+    } else {
+        if (early.worker.job) {
+            early.worker.job->control.cancelled = true;
+            workers_.push_back(std::move(early.worker));
+        }
+        worker = LaunchFile(path);
+    }
+    early.worker = {};
+    return Wait(std::move(worker));
 }
 
 std::optional<QImage> PictureLoadTask::LoadBytes(const QByteArray &bytes, const QString &name)
 {
-    return Run(
+    JoinFinished();
+    return Wait(Launch(
         [bytes, name](PictureLoadControl *control) {
             return DecodePictureBytesIsolated(bytes, name, control);
         },
-        name);
+        name));
 }
 
-std::optional<QImage> PictureLoadTask::Run(std::function<QImage(PictureLoadControl *)> decode,
-                                           const QString &path)
+std::optional<QImage> PictureLoadTask::Wait(Worker worker)
 {
-    JoinFinished();
-    auto job = std::make_shared<Job>();
-    workers_.push_back(
-        {job, std::thread([job, path, decode = std::move(decode)] {
-             QImage image;
-             std::optional<QString> error;
-             try {
-                 image = decode(&job->control);
-             } catch (const EImgError &e) {
-                 error = e.message();
-             } catch (const EPictureLoadCancelled &) {
-             } catch (const std::bad_alloc &) {
-                 error = OutOfMemoryText();
-             } catch (...) {
-                 // Nothing may escape a thread; the user still learns why.
-                 error = QStringLiteral("Die Datei %1 kann nicht gelesen werden").arg(path);
-             }
-             {
-                 const std::lock_guard lock(job->mutex);
-                 job->image = std::move(image);
-                 job->error = std::move(error);
-             }
-             job->done = true;
-         })});
+    const std::shared_ptr<Job> job = worker.job;
+    workers_.push_back(std::move(worker));
     current_ = job;
 
     QEventLoop loop;
@@ -141,8 +194,19 @@ std::optional<QImage> PictureLoadTask::Run(std::function<QImage(PictureLoadContr
     });
     QApplication::setOverrideCursor(Qt::BusyCursor);
     poll.start(kPollMs);
+    bool done = false;
+    {
+        const std::lock_guard lock(job->mutex);
+        job->waiting = &loop;
+        done = job->done;
+    }
     // Quitting the program ends this loop too; the load then counts as cancelled.
-    loop.exec();
+    if (!done)
+        loop.exec();
+    {
+        const std::lock_guard lock(job->mutex);
+        job->waiting = nullptr;
+    }
     poll.stop();
     QApplication::restoreOverrideCursor();
     if (bar_)

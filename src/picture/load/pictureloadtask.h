@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-struct PictureLoadControl;
 class QProgressBar;
 class QWidget;
 
@@ -31,6 +30,11 @@ public:
     // stands for the file name in messages.
     std::optional<QImage> LoadBytes(const QByteArray &bytes, const QString &name);
 
+    // Starts decoding `path` at once, before the window exists, so that building the window
+    // and decoding overlap; the first Load of the same path takes the decode over instead of
+    // starting its own. One that nobody takes is stopped when the program ends.
+    static void StartEarly(const QString &path);
+
     bool IsRunning() const { return static_cast<bool>(current_); }
     void Cancel();
 
@@ -43,8 +47,12 @@ private:
         std::shared_ptr<Job> job;
         std::thread thread;
     };
-    std::optional<QImage> Run(std::function<QImage(PictureLoadControl *)> decode,
-                              const QString &name);
+    struct Early;
+    static Early &EarlyLoad();
+    using Decode = std::function<QImage(PictureLoadControl *)>;
+    static Worker Launch(Decode decode, const QString &name);
+    static Worker LaunchFile(const QString &path);
+    std::optional<QImage> Wait(Worker worker);
     void JoinFinished();
     void ShowProgress(const Job &job, qint64 elapsedMs);
 
