@@ -24,7 +24,7 @@ void TForm1::Image1MouseMove(int X, int Y)
 {
     if (!GrafikGeladen)
         return;
-    const TColor c = FromQRgb(Image1->pixel(X, Y));
+    const TColor c = FromQRgb(Image1->sampledPixel(X, Y));
     Element(3, 17)->hide();
     Element(1, 17)->SetBrushColor(FarbeAbstufen(c, -15));
     Element(2, 17)->SetBrushColor(c);
@@ -33,7 +33,7 @@ void TForm1::Image1MouseMove(int X, int Y)
 void TForm1::Image1MouseDown(int X, int Y)
 {
     // Picks even before a picture is loaded: the blank picture gives white.
-    PickColour(FromQRgb(Image1->pixel(X, Y)));
+    PickColour(FromQRgb(Image1->sampledPixel(X, Y)));
 }
 
 void TForm1::PickColour(TColor c)

@@ -12,6 +12,7 @@ void TForm1::ReadSettings()
     TintoraPfad = ini.ReadString(Section, QStringLiteral("TNO"), QString());
     OpenPictureDialog1.InitialDir = ini.ReadString(Section, QStringLiteral("OPfad"), QString());
     dlSave.InitialDir = ini.ReadString(Section, QStringLiteral("SPfad"), QString());
+    ReadSampleSettings(ini, Section);
 }
 
 void TForm1::FormClose()
@@ -22,5 +23,6 @@ void TForm1::FormClose()
     ini.WriteString(Section, QStringLiteral("TNO"), TintoraPfad);
     ini.WriteString(Section, QStringLiteral("OPfad"), pictureFolder);
     ini.WriteString(Section, QStringLiteral("SPfad"), saveFolder);
+    WriteSampleSettings(ini, Section);
     ini.UpdateFile();
 }
