@@ -117,18 +117,21 @@ QSize TImage::sizeHint() const
 
 void TImage::paintEvent(QPaintEvent *event)
 {
-    paintPicture(event);
+    // A moved outline damages two thin rings far apart; their bounding rectangle may be
+    // most of the view.
+    for (const QRect &damaged : event->region())
+        paintPicture(damaged);
     paintOutline();
 }
 
-void TImage::paintPicture(QPaintEvent *event)
+void TImage::paintPicture(const QRect &rect)
 {
     if (!view_.zoom().isOne()) {
         QPainter painter(this);
-        PaintZoomedPicture(painter, event->rect(), picture_, pyramid_, view_, devicePixelRatioF());
+        PaintZoomedPicture(painter, rect, picture_, pyramid_, view_, devicePixelRatioF());
         return;
     }
-    const QRect damaged = event->rect() & picture_.rect();
+    const QRect damaged = rect & picture_.rect();
     if (damaged.isEmpty())
         return;
     QPainter painter(this);

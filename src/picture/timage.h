@@ -50,7 +50,7 @@ protected:
 private:
     QPoint picturePoint(QPointF viewPoint) const;
     bool isShownAt(QPointF at) const;
-    void paintPicture(QPaintEvent *event);
+    void paintPicture(const QRect &rect);
     void paintOutline();
     QRect outlineDeviceRect() const; // the sampled area, empty when no outline shows
     QRegion outlineRegion() const;
