@@ -13,15 +13,23 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
-double MicrosecondsPerMove(TForm1 &form, int moves)
+struct Cost {
+    double wall = 0, cpu = 0; // microseconds per move
+};
+
+// The processor time is shown beside the wall time: on a shared machine the wall time also
+// counts the waits for a core.
+Cost MicrosecondsPerMove(TForm1 &form, int moves)
 {
     QWidget *image = form.Image1;
     const QSize area = image->size().boundedTo(QSize(300, 300));
     QElapsedTimer timer;
     timer.start();
+    const std::clock_t cpu = std::clock();
     for (int i = 0; i < moves; ++i) {
         const QPointF at((i * 37) % area.width(), (i * 53) % area.height());
         QMouseEvent move(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
@@ -29,7 +37,8 @@ double MicrosecondsPerMove(TForm1 &form, int moves)
         QApplication::sendEvent(image, &move);
         QApplication::processEvents(); // paints what the move changed
     }
-    return double(timer.nsecsElapsed()) / 1000.0 / moves;
+    return {double(timer.nsecsElapsed()) / 1000.0 / moves,
+            double(std::clock() - cpu) * 1e6 / CLOCKS_PER_SEC / moves};
 }
 
 // Every pixel of its own colour: the median's worst case.
@@ -72,9 +81,9 @@ int main(int argc, char **argv)
         {"31x31 median", Sample(31, SampleMode::Median), true},
     };
     const QSize sizes[2] = {QSize(6000, 4000), QSize(100, 100)};
-    std::printf("%-14s %-12s %14s\n", "sample", "picture", "us per move");
+    std::printf("%-14s %-12s %14s %14s\n", "sample", "picture", "us per move", "cpu us");
     for (const Case &c : cases) {
-        double result[2] = {};
+        Cost result[2];
         for (int s = 0; s < 2; ++s) {
             TForm1 form(services);
             form.show();
@@ -84,10 +93,11 @@ int main(int argc, char **argv)
             app.processEvents();
             MicrosecondsPerMove(form, 100);
             result[s] = MicrosecondsPerMove(form, moves);
-            std::printf("%-14s %-12s %14.1f\n", c.name, s == 0 ? "6000x4000" : "100x100",
-                        result[s]);
+            std::printf("%-14s %-12s %14.1f %14.1f\n", c.name, s == 0 ? "6000x4000" : "100x100",
+                        result[s].wall, result[s].cpu);
         }
-        std::printf("%-14s ratio %.2f\n", c.name, result[0] / result[1]);
+        std::printf("%-14s ratio %.2f (cpu %.2f)\n", c.name, result[0].wall / result[1].wall,
+                    result[0].cpu / result[1].cpu);
     }
     return 0;
 }
