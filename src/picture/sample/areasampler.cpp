@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -181,16 +182,43 @@ QRgb AreaSampler::Medoid(const QImage &picture, const QRect &area, QPoint centre
     columns.weight.resize(padded);
 
     const QRgb atCentre = picture.pixel(centre) & kRgbMask;
-    size_t best =
+    const size_t count = colours.size();
+    size_t atCentreIndex =
         size_t(std::lower_bound(colours.begin(), colours.end(), atCentre) - colours.begin());
-    if (best == colours.size() || colours[best] != atCentre)
-        best = 0; // the centre lies outside the area only when called so directly
+    if (atCentreIndex == count || colours[atCentreIndex] != atCentre)
+        atCentreIndex = count; // the centre lies outside the area only when called so directly
+
+    // No colour's summed distance is below the pixel count times its distance to the area's
+    // mean (the triangle inequality), so colours are tried nearest the mean first, and the
+    // search ends once that bound passes the best sum found: the medoid stays exact.
+    double total = 0, meanL = 0, meanA = 0, meanB = 0;
+    for (size_t i = 0; i < count; ++i) {
+        total += columns.weight[i];
+        meanL += columns.weight[i] * columns.L[i];
+        meanA += columns.weight[i] * columns.a[i];
+        meanB += columns.weight[i] * columns.b[i];
+    }
+    meanL /= total;
+    meanA /= total;
+    meanB /= total;
+    std::vector<std::pair<double, size_t>> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = {
+            total * std::hypot(columns.L[i] - meanL, columns.a[i] - meanA, columns.b[i] - meanB),
+            i};
+    std::sort(order.begin(), order.end());
+
+    size_t best = atCentreIndex < count ? atCentreIndex : order.front().second;
     float bestSum = SummedDistance(columns, best);
-    for (size_t i = 0; i < colours.size(); ++i) {
+    for (const auto &[bound, i] : order) {
+        // The margin covers the rounding of the single-precision sums.
+        if (bound > double(bestSum) * (1 + 1e-4))
+            break;
         if (i == best)
             continue;
         const float sum = SummedDistance(columns, i);
-        if (sum < bestSum) {
+        // Of equal sums the centre's colour wins, then the lowest RGB value.
+        if (sum < bestSum || (sum == bestSum && best != atCentreIndex && i < best)) {
             best = i;
             bestSum = sum;
         }
