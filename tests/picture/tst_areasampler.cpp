@@ -54,6 +54,22 @@ QImage Edge(QSize size, int edge, bool soft)
     return image;
 }
 
+// A grainy flat colour, as a photo's sky or wall, with every 17th pixel far off.
+QImage GrainyWithSpecks(QSize size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const auto grain = [&random] { return int(random() % 13) - 6; };
+            image.setPixel(x, y,
+                           (y * image.width() + x) % 17 == 0
+                               ? qRgb(0, 255, 0)
+                               : qRgb(120 + grain(), 80 + grain(), 60 + grain()));
+        }
+    return image;
+}
+
 QImage WithPixel(QImage image, QPoint at, QRgb colour)
 {
     image.setPixel(at, colour);
@@ -211,6 +227,9 @@ void AreaSamplerTest::sampleMatchesReference_data()
         << Noise(QSize(40, 40), 11) << QPoint(19, 20) << 31 << SampleMode::Median << kAnyColour;
     QTest::newRow("31x31, 961 different colours, mean")
         << Noise(QSize(40, 40), 11) << QPoint(19, 20) << 31 << SampleMode::Mean << kAnyColour;
+    QTest::newRow("grain with far specks, 15x15 median")
+        << GrainyWithSpecks(QSize(30, 30), 13) << QPoint(14, 15) << 15 << SampleMode::Median
+        << kAnyColour;
     QTest::newRow("8-bit picture, median")
         << Noise(QSize(20, 20), 5).convertToFormat(QImage::Format_Grayscale8) << QPoint(10, 10) << 5
         << SampleMode::Median << kAnyColour;
