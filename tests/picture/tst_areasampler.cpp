@@ -150,6 +150,7 @@ class AreaSamplerTest : public QObject {
 private slots:
     void sampleMatchesReference_data();
     void sampleMatchesReference();
+    void areaOffThePictureIsClipped();
     void singlePixelIsThePixel_data();
     void singlePixelIsThePixel();
     void keysStepSizeAndSwitchMode_data();
@@ -273,6 +274,15 @@ void AreaSamplerTest::sampleMatchesReference()
     QVERIFY2(
         sum <= best * (1 + 1e-5) + 1e-9,
         qPrintable(QStringLiteral("%1 sums %2, the best %3").arg(Hex(got)).arg(sum).arg(best)));
+}
+
+void AreaSamplerTest::areaOffThePictureIsClipped()
+{
+    const QImage board = Checkerboard(QSize(8, 8));
+    QCOMPARE(Hex(AreaSampler::Mean(board, QRect(-1, -1, 3, 3))), Hex(qRgb(188, 188, 188)));
+    QCOMPARE(Hex(AreaSampler::Mean(board, QRect(20, 20, 3, 3))), Hex(qRgb(0, 0, 0)));
+    QCOMPARE(Hex(AreaSampler::Medoid(board, QRect(20, 20, 3, 3), QPoint(0, 0))),
+             Hex(qRgb(0, 0, 0)));
 }
 
 void AreaSamplerTest::singlePixelIsThePixel_data()

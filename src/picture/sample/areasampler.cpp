@@ -12,8 +12,9 @@ namespace {
 constexpr QRgb kRgbMask = 0x00ffffff;
 
 // The area's pixels without alpha: what a pick keeps of a pixel.
-std::vector<QRgb> PixelsOf(const QImage &picture, const QRect &area)
+std::vector<QRgb> PixelsOf(const QImage &picture, const QRect &wanted)
 {
+    const QRect area = wanted & picture.rect();
     std::vector<QRgb> pixels;
     pixels.reserve(size_t(area.width()) * size_t(area.height()));
     const bool direct =
@@ -142,6 +143,8 @@ QRgb AreaSampler::Mean(const QImage &picture, const QRect &area)
     const std::array<float, 256> &linear = colour::LinearOfByte();
     double r = 0, g = 0, b = 0;
     const std::vector<QRgb> pixels = PixelsOf(picture, area);
+    if (pixels.empty())
+        return qRgb(0, 0, 0);
     for (const QRgb p : pixels) {
         r += linear[size_t(qRed(p))];
         g += linear[size_t(qGreen(p))];
@@ -157,6 +160,8 @@ QRgb AreaSampler::Medoid(const QImage &picture, const QRect &area, QPoint centre
     // A photo's area repeats colours; each distinct colour is weighed once with its count,
     // which keeps the pairwise sums cheap for flat areas and bounded for noisy ones.
     std::vector<QRgb> pixels = PixelsOf(picture, area);
+    if (pixels.empty())
+        return qRgb(0, 0, 0);
     std::sort(pixels.begin(), pixels.end());
     std::vector<QRgb> colours;
     OklabColumns columns;

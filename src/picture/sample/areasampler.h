@@ -42,6 +42,7 @@ public:
     // `at` must lie on the picture.
     QRgb Sample(const QImage &picture, QPoint at) const;
 
+    // Only the part of `area` on the picture counts; an area wholly off it gives black.
     static QRgb Mean(const QImage &picture, const QRect &area);
     // Of equally good colours, the one at `centre` wins, then the lowest RGB value.
     static QRgb Medoid(const QImage &picture, const QRect &area, QPoint centre);
