@@ -147,6 +147,8 @@ Tastenkürzel:
   Strg+Plus, Strg+Minus        Bild um die Mitte vergrößern oder verkleinern
   Strg+0                       Bild ins Fenster einpassen
   Strg+1                       Bild in Originalgröße (100 %) zeigen
+  Alt+Plus, Alt+Minus          Probe vergrößern oder verkleinern (1×1 bis 31×31 Bildpunkte)
+  Alt+M                        Probe als Mittelwert oder Median nehmen
   Mausrad                      Bild senkrecht rollen
   Umschalt+Mausrad             Bild waagerecht rollen
   Esc                          Laden eines Bildes abbrechen

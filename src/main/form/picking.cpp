@@ -7,13 +7,13 @@ void TForm1::Image1MouseMove(int X, int Y)
 {
     if (!GrafikGeladen)
         return;
-    Board->Fill(SwatchBoard::kPreview, FromQRgb(Image1->pixel(X, Y)));
+    Board->Fill(SwatchBoard::kPreview, FromQRgb(Image1->sampledPixel(X, Y)));
 }
 
 void TForm1::Image1MouseDown(int X, int Y)
 {
     // Picks even before a picture is loaded: the blank picture gives white.
-    PickColour(FromQRgb(Image1->pixel(X, Y)));
+    PickColour(FromQRgb(Image1->sampledPixel(X, Y)));
 }
 
 void TForm1::PickColour(TColor c)

@@ -40,6 +40,7 @@ void TForm1::ReadSettings()
     OpenPictureDialog1.InitialDir = ini.ReadString(Section, QStringLiteral("OPfad"), QString());
     dlSave.InitialDir = ini.ReadString(Section, QStringLiteral("SPfad"), QString());
     colourInfoPlacement_ = ReadColourInfoPlacement(ini);
+    ReadSampleSettings(ini, Section);
 }
 
 void TForm1::FormClose()
@@ -53,5 +54,6 @@ void TForm1::FormClose()
     // Only a window that was opened in this run has a place worth keeping.
     if (colourInfo_)
         WriteColourInfoPlacement(ini, colourInfo_->Placement());
+    WriteSampleSettings(ini, Section);
     ini.UpdateFile();
 }

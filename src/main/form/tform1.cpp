@@ -245,6 +245,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             CancelPictureLoad();
         if (SchemeKeyDown(*key))
             return false;
+        if (SampleKeyDown(*key))
+            return false;
         if (key->matches(QKeySequence::Paste))
             Run(&TForm1::PasteFromClipboard);
         else if (key->matches(QKeySequence::Copy) && QApplication::focusWidget() != Memo1)

@@ -20,6 +20,7 @@ class ColourInfoWindow;
 class PictureNavigator;
 class PictureLoadTask;
 class TImage;
+class TIniFile;
 class TScrollBox;
 class TShape;
 class TToolBar;
@@ -96,6 +97,7 @@ public:
     void CancelPictureLoad();                      // Escape while a picture loads
     QString HintAt(const QWidget *control) const;  // "#RRGGBB" and R, G, B over a colour
     PictureNavigator *Navigator1 = nullptr;        // zoom keys, Ctrl+wheel, Shift+wheel
+    bool SampleKeyDown(const QKeyEvent &key);      // Alt+Plus, Alt+Minus, Alt+M: the sample area
 
     // Schemes that travel: other palette formats, reopening, undo, the clipboard.
     bool ExportScheme(const QString &fileName, int filterIndex); // false: a palette file
@@ -128,6 +130,8 @@ private:
     void CreateHelpPanel();
     void BuildBoard();
     void ReadSettings();
+    void ReadSampleSettings(const TIniFile &ini, const QString &section);
+    void WriteSampleSettings(TIniFile &ini, const QString &section);
     void Run(void (TForm1::*handler)());
     void ShowPicture(QImage picture);
     void PastePicture(const ClipboardContent &content);

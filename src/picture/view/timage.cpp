@@ -5,8 +5,10 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -17,6 +19,26 @@ namespace {
 bool PaintsDirectly(QImage::Format format)
 {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
+
+// The outline is a dark ring round the area and a light one round that, so it shows on any
+// colour; each ring is one logical pixel wide and lies on whole device pixels, so it stays
+// crisp at every device-pixel ratio.
+int RingWidth(qreal ratio)
+{
+    return std::max(1, qRound(ratio));
+}
+
+// The four bars between `outer` and `inner` (device pixels), in logical coordinates.
+std::array<QRectF, 4> Bars(const QRect &outer, const QRect &inner, qreal ratio)
+{
+    const auto logical = [ratio](int left, int top, int right, int bottom) {
+        return QRectF(left / ratio, top / ratio, (right - left) / ratio, (bottom - top) / ratio);
+    };
+    const int l = outer.left(), t = outer.top(), r = outer.right() + 1, b = outer.bottom() + 1;
+    const int il = inner.left(), it = inner.top(), ir = inner.right() + 1, ib = inner.bottom() + 1;
+    return {logical(l, t, r, it), logical(l, ib, r, b), logical(l, it, il, ib),
+            logical(ir, it, r, ib)};
 }
 
 } // namespace
@@ -32,6 +54,7 @@ void TImage::setPicture(QImage image)
     if (picture_.devicePixelRatio() != 1.0)
         picture_.setDevicePixelRatio(1.0);
     view_ = ViewTransform();
+    outlineAt_.reset();
     pyramid_.buildInBackground(picture_);
     resize(picture_.size());
     updateGeometry();
@@ -49,6 +72,22 @@ QRgb TImage::pixel(int x, int y)
     x = std::clamp(x, 0, picture_.width() - 1);
     y = std::clamp(y, 0, picture_.height() - 1);
     return picture_.pixel(x, y);
+}
+
+QRgb TImage::sampledPixel(int x, int y)
+{
+    const QRgb single = pixel(x, y); // also lays the blank page before any picture
+    if (sampler_.IsSinglePixel())
+        return single;
+    return sampler_.Sample(picture_, QPoint(std::clamp(x, 0, picture_.width() - 1),
+                                            std::clamp(y, 0, picture_.height() - 1)));
+}
+
+void TImage::setSampler(const AreaSampler &sampler)
+{
+    update(outlineRegion());
+    sampler_ = sampler;
+    update(outlineRegion());
 }
 
 void TImage::setZoom(ZoomFactor zoom)
@@ -78,12 +117,21 @@ QSize TImage::sizeHint() const
 
 void TImage::paintEvent(QPaintEvent *event)
 {
+    // A moved outline damages two thin rings far apart; their bounding rectangle may be
+    // most of the view.
+    for (const QRect &damaged : event->region())
+        paintPicture(damaged);
+    paintOutline();
+}
+
+void TImage::paintPicture(const QRect &rect)
+{
     if (!view_.zoom().isOne()) {
         QPainter painter(this);
-        PaintZoomedPicture(painter, event->rect(), picture_, pyramid_, view_, devicePixelRatioF());
+        PaintZoomedPicture(painter, rect, picture_, pyramid_, view_, devicePixelRatioF());
         return;
     }
-    const QRect damaged = event->rect() & picture_.rect();
+    const QRect damaged = rect & picture_.rect();
     if (damaged.isEmpty())
         return;
     QPainter painter(this);
@@ -94,6 +142,60 @@ void TImage::paintEvent(QPaintEvent *event)
     const QImage part = picture_.copy(damaged).convertToFormat(
         picture_.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     painter.drawImage(damaged.topLeft(), part);
+}
+
+QRect TImage::outlineDeviceRect() const
+{
+    if (!outlineAt_ || sampler_.IsSinglePixel() || picture_.isNull())
+        return {};
+    const QRect area = sampler_.Area(*outlineAt_, picture_.rect());
+    if (area.isEmpty())
+        return {};
+    const qreal ratio = devicePixelRatioF();
+    const QPoint first(FirstDevicePixelOf(view_, area.left(), ratio),
+                       FirstDevicePixelOf(view_, area.top(), ratio));
+    const QPoint end(FirstDevicePixelOf(view_, area.right() + 1, ratio),
+                     FirstDevicePixelOf(view_, area.bottom() + 1, ratio));
+    return QRect(first, end - QPoint(1, 1));
+}
+
+void TImage::paintOutline()
+{
+    const QRect area = outlineDeviceRect();
+    if (area.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const int w = RingWidth(ratio);
+    const QRect dark = area.adjusted(-w, -w, w, w);
+    const QRect light = dark.adjusted(-w, -w, w, w);
+    QPainter painter(this);
+    for (const QRectF &bar : Bars(dark, area, ratio))
+        painter.fillRect(bar, Qt::black);
+    for (const QRectF &bar : Bars(light, dark, ratio))
+        painter.fillRect(bar, Qt::white);
+}
+
+QRegion TImage::outlineRegion() const
+{
+    const QRect area = outlineDeviceRect();
+    if (area.isEmpty())
+        return {};
+    const qreal ratio = devicePixelRatioF();
+    const int w = RingWidth(ratio);
+    QRegion region;
+    for (const QRectF &bar : Bars(area.adjusted(-2 * w, -2 * w, 2 * w, 2 * w), area, ratio))
+        region += bar.toAlignedRect();
+    return region;
+}
+
+void TImage::moveOutline(std::optional<QPoint> pixel)
+{
+    if (pixel == outlineAt_)
+        return;
+    // Only the rings are repainted: on a large zoom the area may fill the whole view.
+    update(outlineRegion());
+    outlineAt_ = pixel;
+    update(outlineRegion());
 }
 
 bool TImage::isShownAt(QPointF at) const
@@ -109,6 +211,7 @@ void TImage::repeatPointerMove()
     if (!isShownAt(at))
         return;
     const QPoint p = picturePoint(at);
+    moveOutline(p);
     emit mouseMoved(p.x(), p.y());
 }
 
@@ -123,6 +226,7 @@ void TImage::mouseMoveEvent(QMouseEvent *event)
         return;
     lastPointer_ = event->globalPosition();
     const QPoint p = picturePoint(at);
+    moveOutline(p);
     emit mouseMoved(p.x(), p.y());
 }
 
@@ -130,4 +234,10 @@ void TImage::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = picturePoint(event->position());
     emit mousePressed(p.x(), p.y());
+}
+
+void TImage::leaveEvent(QEvent *event)
+{
+    moveOutline(std::nullopt);
+    QWidget::leaveEvent(event);
 }

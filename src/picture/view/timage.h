@@ -1,10 +1,13 @@
 #pragma once
 
+#include "picture/sample/areasampler.h"
 #include "picture/view/mippyramid.h"
 #include "picture/view/viewtransform.h"
 
 #include <QImage>
 #include <QWidget>
+
+#include <optional>
 
 class QMouseEvent;
 class QPaintEvent;
@@ -19,6 +22,11 @@ public:
     void setPicture(QImage image);
     const QImage &picture() const { return picture_; }
     QRgb pixel(int x, int y);
+    // What a pick at (x, y) takes: the pixel, or the sampler's colour of the area about it.
+    QRgb sampledPixel(int x, int y);
+    const AreaSampler &sampler() const { return sampler_; }
+    // Above 1 x 1 the area about the pointer is outlined.
+    void setSampler(const AreaSampler &sampler);
 
     // setPicture starts every picture at 100 %.
     void setZoom(ZoomFactor zoom);
@@ -37,13 +45,21 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     QPoint picturePoint(QPointF viewPoint) const;
     bool isShownAt(QPointF at) const;
+    void paintPicture(const QRect &rect);
+    void paintOutline();
+    QRect outlineDeviceRect() const; // the sampled area, empty when no outline shows
+    QRegion outlineRegion() const;
+    void moveOutline(std::optional<QPoint> pixel);
 
     QImage picture_;
     QPointF lastPointer_; // global, as the last move reported it
     ViewTransform view_;
     MipPyramid pyramid_;
+    AreaSampler sampler_;
+    std::optional<QPoint> outlineAt_; // the picture pixel under the pointer
 };

@@ -82,3 +82,15 @@ void PaintZoomedPicture(QPainter &painter, const QRect &damaged, const QImage &p
     else
         PaintEnlarged(painter, area, picture, view, devicePixelRatio);
 }
+
+int FirstDevicePixelOf(const ViewTransform &view, int index, qreal devicePixelRatio)
+{
+    const ZoomFactor zoom = view.zoom();
+    int device = int(std::ceil(double(index) * zoom.num * devicePixelRatio / zoom.den));
+    // The estimate may be one off where the division rounds; the painter's own rule decides.
+    while (view.pixelIndex((device - 1) / devicePixelRatio) >= index)
+        --device;
+    while (view.pixelIndex(device / devicePixelRatio) < index)
+        ++device;
+    return device;
+}

@@ -13,3 +13,7 @@ class ViewTransform;
 void PaintZoomedPicture(QPainter &painter, const QRect &damaged, const QImage &picture,
                         const MipPyramid &pyramid, const ViewTransform &view,
                         qreal devicePixelRatio);
+
+// The first device pixel, along one axis, that shows picture pixel `index` or a later one:
+// the inverse of what the painter shows, so an outline drawn there hugs the pixels exactly.
+int FirstDevicePixelOf(const ViewTransform &view, int index, qreal devicePixelRatio);
