@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+struct PictureLoadControl;
 class QProgressBar;
 class QWidget;
 

@@ -74,7 +74,7 @@ PicturePreview MakePicturePreview(const QString &path, QSize box)
     if (opened.descriptor >= 0)
         return MakePicturePreviewOf(opened.descriptor, path, box);
     const std::optional<QString> error = CaughtError([&] { LoadPictureFile(path); });
-    return PicturePreview{{}, {}, ErrorBoxText(error.value_or(opened.reason))};
+    return PicturePreview{{}, {}, ErrorBoxText(error.value_or(opened.reason)), {}};
 }
 
 PicturePreview MakePicturePreviewOf(int descriptor, const QString &path, QSize box)
