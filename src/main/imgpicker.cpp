@@ -1,5 +1,6 @@
 #include "main/app.h"
 #include "main/commandline.h"
+#include "main/extractcommand.h"
 #include "platform/dialogs.h"
 #include "platform/handlerguard.h"
 #include "platform/launcher.h"
@@ -14,6 +15,11 @@
 int main(int argc, char *argv[])
 {
     const CommandLine commandLine(ArgumentsOf(argc, argv));
+    if (commandLine.action() == CommandLine::Action::Extract) {
+        // Picture plugins are found through the application object; no window is made.
+        QCoreApplication application(argc, argv);
+        return RunExtractCommand(commandLine);
+    }
     if (commandLine.action() != CommandLine::Action::Run)
         return commandLine.Report();
 
