@@ -21,6 +21,10 @@ bool TForm1::SchemeKeyDown(const QKeyEvent &key)
         handler = &TForm1::RedoStep;
     else if (controlShift && key.key() == Qt::Key_C)
         handler = &TForm1::CopyScheme;
+    else if (control && key.key() == Qt::Key_E)
+        handler = &TForm1::ExtractScheme;
+    else if (controlShift && key.key() == Qt::Key_E)
+        handler = &TForm1::ExtractVisibleScheme;
     // A colour as text goes into the board; anything else on the clipboard is pasted as
     // a picture, as it always was.
     else if (key.matches(QKeySequence::Paste) &&

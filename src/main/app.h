@@ -17,6 +17,7 @@ class QPushButton;
 class QToolButton;
 class PictureNavigator;
 class PictureLoadTask;
+class ExtractionTask;
 class TImage;
 class TScrollBox;
 class TShape;
@@ -103,6 +104,10 @@ public:
     void RedoStep();                              // Ctrl+Y, Ctrl+Shift+Z
     void CopyScheme();                            // Ctrl+Shift+C
     void PasteColour();                           // Ctrl+V with a colour as text
+    void ExtractScheme();        // Ctrl+E: empty slots from the whole picture
+    void ExtractVisibleScheme(); // Ctrl+Shift+E: from the part seen in the picture box
+    void FillEmptySlots(const QList<TColor> &colours);
+    ExtractionTask *Extraction1 = nullptr;
     SchemeHistory History;
     bool SchemeOpened = false; // saving and the hand-off then need no picture
 
@@ -127,6 +132,7 @@ private:
     void ShowPicture(QImage picture);
     void LoadAndShowPicture(const QString &fileName);
     bool PictureLoading() const;
+    void StartExtraction(QRect area);
 
     FormServices services_;
     PictureLoadTask *pictureLoad_ = nullptr;

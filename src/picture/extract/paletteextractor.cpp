@@ -14,26 +14,25 @@ namespace {
 constexpr int kMaxIterations = 60;
 
 struct Point {
-    colour::Oklab lab;
+    colour::Lab lab;
     double weight = 0;
 };
 
-double Distance2(const colour::Oklab &x, const colour::Oklab &y)
+double Distance2(const colour::Lab &x, const colour::Lab &y)
 {
     const double dL = x.L - y.L, da = x.a - y.a, db = x.b - y.b;
     return dL * dL + da * da + db * db;
 }
 
-colour::Oklab OklabOfBytes(double r, double g, double b)
+colour::Lab LabOfBytes(double r, double g, double b)
 {
-    const colour::Lab lab = colour::LabOfXyz(
+    return colour::LabOfXyz(
         colour::XyzOfLinear(colour::ToLinear(colour::Rgb{r / 255, g / 255, b / 255})));
-    return {lab.L, lab.a, lab.b};
 }
 
-QRgb BytesOfOklab(const colour::Oklab &lab)
+QRgb BytesOfLab(const colour::Lab &lab)
 {
-    const colour::Rgb linear = colour::LinearOfXyz(colour::XyzOfLab({lab.L, lab.a, lab.b}));
+    const colour::Rgb linear = colour::LinearOfXyz(colour::XyzOfLab(lab));
     return qRgb(colour::ByteOfLinear(linear.r), colour::ByteOfLinear(linear.g),
                 colour::ByteOfLinear(linear.b));
 }
@@ -59,10 +58,10 @@ public:
     Clustering(std::vector<Point> points, const QList<QRgb> &fixed) : points_(std::move(points))
     {
         for (QRgb c : fixed)
-            centres_.push_back(OklabOfBytes(qRed(c), qGreen(c), qBlue(c)));
+            centres_.push_back(LabOfBytes(qRed(c), qGreen(c), qBlue(c)));
         fixedCount_ = int(centres_.size());
         nearest2_.assign(points_.size(), std::numeric_limits<double>::infinity());
-        for (const colour::Oklab &centre : centres_)
+        for (const colour::Lab &centre : centres_)
             Tighten(centre);
     }
 
@@ -107,7 +106,7 @@ public:
                 owner[i] = c;
             }
             weights_.assign(centres_.size(), 0);
-            std::vector<colour::Oklab> sums(centres_.size());
+            std::vector<colour::Lab> sums(centres_.size());
             for (std::size_t i = 0; i < points_.size(); ++i) {
                 const Point &p = points_[i];
                 weights_[owner[i]] += p.weight;
@@ -126,16 +125,16 @@ public:
     }
 
     // The new centres with the weight of their clusters.
-    std::vector<std::pair<colour::Oklab, double>> NewCentres() const
+    std::vector<std::pair<colour::Lab, double>> NewCentres() const
     {
-        std::vector<std::pair<colour::Oklab, double>> result;
+        std::vector<std::pair<colour::Lab, double>> result;
         for (std::size_t c = fixedCount_; c < centres_.size(); ++c)
             result.emplace_back(centres_[c], c < weights_.size() ? weights_[c] : 0.0);
         return result;
     }
 
 private:
-    void Tighten(const colour::Oklab &centre)
+    void Tighten(const colour::Lab &centre)
     {
         for (std::size_t i = 0; i < points_.size(); ++i)
             nearest2_[i] = std::min(nearest2_[i], Distance2(points_[i].lab, centre));
@@ -165,7 +164,7 @@ private:
         return last; // rounding left a little over: the last colour that could be drawn
     }
 
-    int Nearest(const colour::Oklab &lab) const
+    int Nearest(const colour::Lab &lab) const
     {
         int best = 0;
         double bestDistance = std::numeric_limits<double>::infinity();
@@ -180,7 +179,7 @@ private:
     }
 
     std::vector<Point> points_;
-    std::vector<colour::Oklab> centres_;
+    std::vector<colour::Lab> centres_;
     std::size_t fixedCount_ = 0;
     std::vector<double> nearest2_;
     std::vector<double> weights_;
@@ -204,20 +203,20 @@ QList<QRgb> PaletteExtractor::Extract(const ColourHistogram &histogram, const QL
     std::vector<Point> points;
     points.reserve(histogram.bins().size());
     for (const ColourHistogram::Bin &bin : histogram.bins())
-        points.push_back({OklabOfBytes(bin.r, bin.g, bin.b), double(bin.count)});
+        points.push_back({LabOfBytes(bin.r, bin.g, bin.b), double(bin.count)});
     if (points.empty() || count <= 0)
         return {};
 
     Clustering clustering(std::move(points), given);
     clustering.Seed(count);
     clustering.Refine();
-    std::vector<std::pair<colour::Oklab, double>> centres = clustering.NewCentres();
+    std::vector<std::pair<colour::Lab, double>> centres = clustering.NewCentres();
     std::stable_sort(centres.begin(), centres.end(),
                      [](const auto &x, const auto &y) { return x.second > y.second; });
 
     QList<QRgb> colours;
     for (const auto &[lab, weight] : centres) {
-        const QRgb c = BytesOfOklab(lab);
+        const QRgb c = BytesOfLab(lab);
         // Two centres can round to one colour, or onto a colour the user has already.
         if (weight > 0 && !colours.contains(c) && !given.contains(c))
             colours.append(c);
