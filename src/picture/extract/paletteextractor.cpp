@@ -12,27 +12,28 @@
 namespace {
 
 constexpr int kMaxIterations = 60;
+constexpr std::uint64_t kSeeds = 4;
 
 struct Point {
-    colour::Lab lab;
+    colour::Din99 lab;
     double weight = 0;
 };
 
-double Distance2(const colour::Lab &x, const colour::Lab &y)
+double Distance2(const colour::Din99 &x, const colour::Din99 &y)
 {
     const double dL = x.L - y.L, da = x.a - y.a, db = x.b - y.b;
     return dL * dL + da * da + db * db;
 }
 
-colour::Lab LabOfBytes(double r, double g, double b)
+colour::Din99 Din99OfBytes(double r, double g, double b)
 {
-    return colour::LabOfXyz(
-        colour::XyzOfLinear(colour::ToLinear(colour::Rgb{r / 255, g / 255, b / 255})));
+    return colour::Din99OfLab(colour::LabOfXyz(
+        colour::XyzOfLinear(colour::ToLinear(colour::Rgb{r / 255, g / 255, b / 255}))));
 }
 
-QRgb BytesOfLab(const colour::Lab &lab)
+QRgb BytesOfDin99(const colour::Din99 &din)
 {
-    const colour::Rgb linear = colour::LinearOfXyz(colour::XyzOfLab(lab));
+    const colour::Rgb linear = colour::LinearOfXyz(colour::XyzOfLab(colour::LabOfDin99(din)));
     return qRgb(colour::ByteOfLinear(linear.r), colour::ByteOfLinear(linear.g),
                 colour::ByteOfLinear(linear.b));
 }
@@ -40,6 +41,7 @@ QRgb BytesOfLab(const colour::Lab &lab)
 // The same numbers on every machine, which a library's distributions do not promise.
 class SplitMix {
 public:
+    explicit SplitMix(std::uint64_t seed) : state_(seed) {}
     double Uniform() // [0, 1)
     {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -50,18 +52,19 @@ public:
     }
 
 private:
-    std::uint64_t state_ = 0x1D2C3B4A59687;
+    std::uint64_t state_;
 };
 
 class Clustering {
 public:
-    Clustering(std::vector<Point> points, const QList<QRgb> &fixed) : points_(std::move(points))
+    Clustering(const std::vector<Point> &points, const QList<QRgb> &fixed, std::uint64_t seed)
+        : points_(points), random_(seed)
     {
         for (QRgb c : fixed)
-            centres_.push_back(LabOfBytes(qRed(c), qGreen(c), qBlue(c)));
+            centres_.push_back(Din99OfBytes(qRed(c), qGreen(c), qBlue(c)));
         fixedCount_ = int(centres_.size());
         nearest2_.assign(points_.size(), std::numeric_limits<double>::infinity());
-        for (const colour::Lab &centre : centres_)
+        for (const colour::Din99 &centre : centres_)
             Tighten(centre);
     }
 
@@ -106,7 +109,7 @@ public:
                 owner[i] = c;
             }
             weights_.assign(centres_.size(), 0);
-            std::vector<colour::Lab> sums(centres_.size());
+            std::vector<colour::Din99> sums(centres_.size());
             for (std::size_t i = 0; i < points_.size(); ++i) {
                 const Point &p = points_[i];
                 weights_[owner[i]] += p.weight;
@@ -124,17 +127,27 @@ public:
         }
     }
 
-    // The new centres with the weight of their clusters.
-    std::vector<std::pair<colour::Lab, double>> NewCentres() const
+    // The mean distance of the picture's colours to their centres, the measure the user
+    // sees, rather than the squared one the iterations lower.
+    double Cost() const
     {
-        std::vector<std::pair<colour::Lab, double>> result;
+        double total = 0;
+        for (const Point &p : points_)
+            total += p.weight * std::sqrt(Distance2(p.lab, centres_[Nearest(p.lab)]));
+        return total;
+    }
+
+    // The new centres with the weight of their clusters.
+    std::vector<std::pair<colour::Din99, double>> NewCentres() const
+    {
+        std::vector<std::pair<colour::Din99, double>> result;
         for (std::size_t c = fixedCount_; c < centres_.size(); ++c)
             result.emplace_back(centres_[c], c < weights_.size() ? weights_[c] : 0.0);
         return result;
     }
 
 private:
-    void Tighten(const colour::Lab &centre)
+    void Tighten(const colour::Din99 &centre)
     {
         for (std::size_t i = 0; i < points_.size(); ++i)
             nearest2_[i] = std::min(nearest2_[i], Distance2(points_[i].lab, centre));
@@ -164,7 +177,7 @@ private:
         return last; // rounding left a little over: the last colour that could be drawn
     }
 
-    int Nearest(const colour::Lab &lab) const
+    int Nearest(const colour::Din99 &lab) const
     {
         int best = 0;
         double bestDistance = std::numeric_limits<double>::infinity();
@@ -178,8 +191,8 @@ private:
         return best;
     }
 
-    std::vector<Point> points_;
-    std::vector<colour::Lab> centres_;
+    const std::vector<Point> &points_;
+    std::vector<colour::Din99> centres_;
     std::size_t fixedCount_ = 0;
     std::vector<double> nearest2_;
     std::vector<double> weights_;
@@ -203,20 +216,29 @@ QList<QRgb> PaletteExtractor::Extract(const ColourHistogram &histogram, const QL
     std::vector<Point> points;
     points.reserve(histogram.bins().size());
     for (const ColourHistogram::Bin &bin : histogram.bins())
-        points.push_back({LabOfBytes(bin.r, bin.g, bin.b), double(bin.count)});
+        points.push_back({Din99OfBytes(bin.r, bin.g, bin.b), double(bin.count)});
     if (points.empty() || count <= 0)
         return {};
 
-    Clustering clustering(std::move(points), given);
-    clustering.Seed(count);
-    clustering.Refine();
-    std::vector<std::pair<colour::Lab, double>> centres = clustering.NewCentres();
+    // k-means finds a local best only; of a few fixed seeds, the clustering that fits best.
+    std::vector<std::pair<colour::Din99, double>> centres;
+    double bestCost = std::numeric_limits<double>::infinity();
+    for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
+        Clustering clustering(points, given, seed * 0x1D2C3B4A59687ull);
+        clustering.Seed(count);
+        clustering.Refine();
+        const double cost = clustering.Cost();
+        if (cost < bestCost) {
+            bestCost = cost;
+            centres = clustering.NewCentres();
+        }
+    }
     std::stable_sort(centres.begin(), centres.end(),
                      [](const auto &x, const auto &y) { return x.second > y.second; });
 
     QList<QRgb> colours;
     for (const auto &[lab, weight] : centres) {
-        const QRgb c = BytesOfLab(lab);
+        const QRgb c = BytesOfDin99(lab);
         // Two centres can round to one colour, or onto a colour the user has already.
         if (weight > 0 && !colours.contains(c) && !given.contains(c))
             colours.append(c);

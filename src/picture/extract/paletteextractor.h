@@ -7,7 +7,8 @@
 
 class ColourHistogram;
 
-// Finds the colours that best stand for a picture: clusters of its colours in CIELAB, each
+// Finds the colours that best stand for a picture: clusters of its colours in DIN99o (CIELAB
+// reshaped so that distances follow CIEDE2000), each
 // colour the mean of its cluster, rounded to sRGB bytes. Colours the user already has are
 // fixed centres, so the new ones cover what they do not. The result depends only on the
 // pixels and the fixed colours: seeding uses a fixed seed, and all sums run in one order.
