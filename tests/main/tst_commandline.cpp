@@ -73,9 +73,10 @@ void CommandLineTest::parse()
 void CommandLineTest::helpNamesEveryShortcut_data()
 {
     QTest::addColumn<QString>("shortcut");
-    for (const char *key : {"Entf", "Strg+C", "Strg+Umschalt+C", "Strg+V", "Strg+Z", "Strg+Y",
-                            "Strg+Umschalt+Z", "Strg+Mausrad", "Strg+Plus", "Strg+Minus", "Strg+0",
-                            "Strg+1", "Umschalt+Mausrad", "Esc", "Alt+F4"})
+    for (const char *key :
+         {"Entf", "Strg+C", "Strg+Umschalt+C", "Strg+E", "Strg+Umschalt+E", "Strg+V", "Strg+Z",
+          "Strg+Y", "Strg+Umschalt+Z", "Strg+Mausrad", "Strg+Plus", "Strg+Minus", "Strg+0",
+          "Strg+1", "Umschalt+Mausrad", "Esc", "Alt+F4"})
         QTest::newRow(key) << QString::fromUtf8(key);
 }
 
