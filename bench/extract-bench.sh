@@ -22,8 +22,8 @@ if [ ! -d "$photos/Autumn" ]; then
 fi
 require_tools "$program" "$decode" "$score" pngquant convert cjpeg /usr/bin/time
 
-names=(Autumn BytheWater ColdRipple ColorfulCups DarkestHour EveningGlow FallenLeaf Grey Kite
-    OneStandsOut Path summer_1am)
+names=(${BENCH_PHOTOS:-Autumn BytheWater ColdRipple ColorfulCups DarkestHour EveningGlow FallenLeaf Grey Kite
+    OneStandsOut Path summer_1am})
 
 printf '| %-13s | %7s | %8s | %11s | %9s | %9s |\n' photo ours pngquant ImageMagick "vs pq" "vs IM"
 printf '|%s|%s|%s|%s|%s|%s|\n' --------------- --------- ---------- ------------- ----------- -----------
@@ -36,7 +36,7 @@ for name in "${names[@]}"; do
     pngquant 16 --speed 4 --nofs --force "$tmp/photo.png" -o "$tmp/pq.png"
     convert "$tmp/photo.png" +dither -colors 16 "$tmp/im.png"
     read -r o p i < <("$score" "$tmp/photo.png" "$tmp/ours.txt" "$tmp/pq.png" "$tmp/im.png" |
-        awk '{ printf "%s ", $2 }')
+        awk '{ printf "%s ", $2 } END { print "" }')
     awk -v n="$name" -v o="$o" -v p="$p" -v i="$i" 'BEGIN {
         printf "| %-13s | %7.3f | %8.3f | %11.3f | %+8.1f%% | %+8.1f%% |\n",
             n, o, p, i, 100 * (o - p) / p, 100 * (o - i) / i }'
