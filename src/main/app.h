@@ -104,7 +104,7 @@ public:
     void RedoStep();                              // Ctrl+Y, Ctrl+Shift+Z
     void CopyScheme();                            // Ctrl+Shift+C
     void PasteColour();                           // Ctrl+V with a colour as text
-    void ExtractScheme();        // Ctrl+E: empty slots from the whole picture
+    void ExtractScheme();                         // Ctrl+E: empty slots from the whole picture
     void ExtractVisibleScheme(); // Ctrl+Shift+E: from the part seen in the picture box
     void FillEmptySlots(const QList<TColor> &colours);
     ExtractionTask *Extraction1 = nullptr;

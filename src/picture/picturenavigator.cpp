@@ -53,9 +53,7 @@ QRect PictureNavigator::visiblePictureRect() const
     const ZoomFactor zoom = image_->zoom();
     // From the pixel under the first view point to the last one any view point touches.
     auto first = [&](int view) { return int(qint64(view) * zoom.den / zoom.num); };
-    auto end = [&](int view) {
-        return int((qint64(view) * zoom.den + zoom.num - 1) / zoom.num);
-    };
+    auto end = [&](int view) { return int((qint64(view) * zoom.den + zoom.num - 1) / zoom.num); };
     const QPoint topLeft(first(shown.left()), first(shown.top()));
     const QPoint bottomRight(end(shown.left() + shown.width()) - 1,
                              end(shown.top() + shown.height()) - 1);

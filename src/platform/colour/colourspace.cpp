@@ -184,8 +184,7 @@ Din99 Din99OfLab(const Lab &lab)
     const double f = 0.83 * (-lab.a * std::sin(turn) + lab.b * std::cos(turn));
     const double chroma = std::log(1 + 0.075 * std::hypot(e, f)) / 0.0435;
     const double hue = std::atan2(f, e) + turn;
-    return {303.67 * std::log(1 + 0.0039 * lab.L), chroma * std::cos(hue),
-            chroma * std::sin(hue)};
+    return {303.67 * std::log(1 + 0.0039 * lab.L), chroma * std::cos(hue), chroma * std::sin(hue)};
 }
 
 Lab LabOfDin99(const Din99 &din)
