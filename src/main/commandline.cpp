@@ -3,6 +3,8 @@
 #include "platform/nativepath.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -17,6 +19,9 @@ const char *const QtOptionsWithValue[] = {
 const char *const QtFlags[] = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
 
 const QString Usage = QStringLiteral("Aufruf: imgpicker [Optionen] [--] [Bilddatei]");
+
+// The palette formats --output can write, told by the file's suffix.
+const char *const ExtractSuffixes[] = {"tno", "gpl", "ase", "soc", "css", "txt"};
 
 QString Refusal(const QString &problem)
 {
@@ -46,8 +51,14 @@ CommandLine::CommandLine(const QStringList &arguments)
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption screen(QStringLiteral("screen"));
+    const QCommandLineOption extract(QStringLiteral("extract"));
+    const QCommandLineOption colours(QStringLiteral("colours"), {}, QStringLiteral("N"));
+    const QCommandLineOption output(QStringLiteral("output"), {}, QStringLiteral("FILE"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(extract);
+    parser.addOption(colours);
+    parser.addOption(output);
     parser.addOption(screen);
     for (const char *name : QtOptionsWithValue)
         parser.addOption(QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("x")));
@@ -91,16 +102,59 @@ CommandLine::CommandLine(const QStringList &arguments)
     }
     file_ = files.value(0);
     screen_ = parser.isSet(screen);
-    if (screen_ && !file_.isEmpty()) {
-        action_ = Action::Refuse;
-        text_ = Refusal(QStringLiteral("„--screen“ und eine Bilddatei schließen einander aus."));
+    if (screen_ && (!file_.isEmpty() || parser.isSet(extract))) {
+        Refuse(QStringLiteral("„--screen“ und eine Bilddatei schließen einander aus."));
+        return;
     }
+
+    if (!parser.isSet(extract)) {
+        for (const QCommandLineOption *option : {&colours, &output}) {
+            if (parser.isSet(*option)) {
+                Refuse(QStringLiteral("„%1“ gilt nur zusammen mit „--extract“.")
+                           .arg(AsWritten(arguments, option->names().first())));
+                return;
+            }
+        }
+        return;
+    }
+    if (file_.isEmpty()) {
+        Refuse(QStringLiteral("„--extract“ braucht eine Bilddatei."));
+        return;
+    }
+    if (parser.isSet(colours)) {
+        bool number = false;
+        colours_ = parser.value(colours).toInt(&number);
+        if (!number || colours_ < 1 || colours_ > 256) {
+            Refuse(QStringLiteral("„--colours“ nimmt eine Zahl von 1 bis 256, nicht „%1“.")
+                       .arg(parser.value(colours)));
+            return;
+        }
+    }
+    if (parser.isSet(output)) {
+        output_ = parser.value(output);
+        const QString suffix = QFileInfo(output_).suffix().toLower();
+        if (std::none_of(std::begin(ExtractSuffixes), std::end(ExtractSuffixes),
+                         [&](const char *known) { return suffix == QLatin1String(known); })) {
+            Refuse(QStringLiteral("„--output“ schreibt .tno, .gpl, .ase, .soc, .css oder .txt, "
+                                  "nicht „%1“.")
+                       .arg(output_));
+            return;
+        }
+    }
+    action_ = Action::Extract;
+}
+
+void CommandLine::Refuse(const QString &problem)
+{
+    action_ = Action::Refuse;
+    text_ = Refusal(problem);
 }
 
 int CommandLine::Report() const
 {
     switch (action_) {
     case Action::Run:
+    case Action::Extract:
         return 0;
     case Action::ShowHelp:
     case Action::ShowVersion:
@@ -122,6 +176,7 @@ QString CommandLine::VersionText()
 QString CommandLine::HelpText()
 {
     return Usage + QStringLiteral(R"(
+       imgpicker --extract [--colours N] Bilddatei [--output Datei]
 
 Tintora Picker: Farben aus Bildern (JPEG, BMP, PNG, GIF, WebP, TIFF, SVG, WMF)
 herauspicken und als Farbschema speichern oder an Korvalin Tintora übergeben. Eine
@@ -133,11 +188,16 @@ Optionen:
   -v, --version    die Versionsnummer zeigen
   --screen         mit einem Bildschirmfoto des ganzen Desktops als Bild beginnen
   --               alles Folgende ist die Bilddatei, auch wenn ihr Name mit „-“ beginnt
+  --extract        die Farben der Bilddatei als #RRGGBB-Zeilen ausgeben (ohne Fenster)
+  --colours N      so viele Farben herausziehen (1 bis 256, sonst 16)
+  --output DATEI   die Farben als Farbschema schreiben (.tno .gpl .ase .soc .css .txt)
 
 Tastenkürzel:
   Entf                         markiertes Farbfeld leeren (mit Rückfrage)
   Strg+C                       Farbe des markierten Feldes als #RRGGBB kopieren
   Strg+Umschalt+C              alle gefüllten Farbfelder kopieren
+  Strg+E                       leere Farbfelder mit Farben aus dem Bild füllen
+  Strg+Umschalt+E              leere Farbfelder aus dem sichtbaren Bildteil füllen
   Strg+V                       Bild oder Farbtext (#RRGGBB) aus der Zwischenablage einfügen
   Strg+B                       Bildschirmfoto des ganzen Desktops als Bild öffnen
   Strg+Z                       letzten Schritt rückgängig machen

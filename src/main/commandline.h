@@ -7,7 +7,7 @@
 // touched, so that "--help" and "--version" also work where there is no display.
 class CommandLine {
 public:
-    enum class Action { Run, ShowHelp, ShowVersion, Refuse };
+    enum class Action { Run, ShowHelp, ShowVersion, Refuse, Extract };
 
     explicit CommandLine(const QStringList &arguments);
 
@@ -16,6 +16,10 @@ public:
     const QString &file() const { return file_; }
     // "--screen": a screenshot of the desktop is the first picture.
     bool screen() const { return screen_; }
+    // For --extract: how many colours, and the palette file to write (empty: the
+    // colours go to standard output).
+    int colours() const { return colours_; }
+    const QString &output() const { return output_; }
     // Help, version or error text, ready to print.
     const QString &text() const { return text_; }
 
@@ -27,10 +31,14 @@ public:
     static QString VersionText();
 
 private:
+    void Refuse(const QString &problem);
+
     Action action_ = Action::Run;
     QString file_;
     bool screen_ = false;
     QString text_;
+    int colours_ = 16;
+    QString output_;
 };
 
 // argv as text, decoded the way Qt decodes it for its own use.

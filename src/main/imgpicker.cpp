@@ -1,4 +1,5 @@
 #include "main/commandline.h"
+#include "main/extractcommand.h"
 #include "main/form/tform1.h"
 #include "picture/load/pictureloadtask.h"
 #include "picture/sandbox/isolateddecode.h"
@@ -17,6 +18,11 @@
 int main(int argc, char *argv[])
 {
     const CommandLine commandLine(ArgumentsOf(argc, argv));
+    if (commandLine.action() == CommandLine::Action::Extract) {
+        // Picture plugins are found through the application object; no window is made.
+        QCoreApplication application(argc, argv);
+        return RunExtractCommand(commandLine);
+    }
     if (commandLine.action() != CommandLine::Action::Run)
         return commandLine.Report();
 

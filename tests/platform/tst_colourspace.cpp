@@ -10,6 +10,7 @@ using namespace colour;
 class ColourSpaceTest : public QObject {
     Q_OBJECT
 private slots:
+    void din99RoundTripAndScale();
     void oklabOfBytes_data();
     void oklabOfBytes();
     void labOfBytes_data();
@@ -158,6 +159,24 @@ void ColourSpaceTest::deltaE2000MatchesSharmasPairs()
     const double d = DeltaE2000({L1, a1, b1}, {L2, a2, b2});
     QVERIFY2(std::fabs(d - expected) < 1e-4, qPrintable(QString::number(d, 'f', 6)));
     QVERIFY(std::fabs(DeltaE2000({L2, a2, b2}, {L1, a1, b1}) - expected) < 1e-4);
+}
+
+void ColourSpaceTest::din99RoundTripAndScale()
+{
+    // Back to the same CIELAB colour, across the gamut and around the hue circle.
+    for (const colour::Lab lab : {colour::Lab{0, 0, 0}, colour::Lab{100, 0, 0},
+                                  colour::Lab{53.24, 80.09, 67.2}, colour::Lab{32.3, 79.2, -107.9},
+                                  colour::Lab{87.7, -86.2, 83.2}, colour::Lab{40, -20, -30}}) {
+        const colour::Lab back = colour::LabOfDin99(colour::Din99OfLab(lab));
+        QVERIFY(std::abs(back.L - lab.L) < 1e-9 && std::abs(back.a - lab.a) < 1e-9 &&
+                std::abs(back.b - lab.b) < 1e-9);
+    }
+    // White keeps lightness 100 and no chroma; chroma is squeezed, most where it is high.
+    const colour::Din99 white = colour::Din99OfLab({100, 0, 0});
+    QVERIFY(std::abs(white.L - 100) < 0.01 && white.a == 0 && white.b == 0);
+    const colour::Din99 pale = colour::Din99OfLab({50, 10, 0});
+    const colour::Din99 vivid = colour::Din99OfLab({50, 100, 0});
+    QVERIFY(std::hypot(vivid.a, vivid.b) < 5 * std::hypot(pale.a, pale.b));
 }
 
 QTEST_APPLESS_MAIN(ColourSpaceTest)

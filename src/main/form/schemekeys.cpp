@@ -25,6 +25,10 @@ bool TForm1::SchemeKeyDown(const QKeyEvent &key)
         handler = &TForm1::ScreenPicture;
     else if (control && key.key() == Qt::Key_I)
         handler = &TForm1::ShowColourInfo;
+    else if (control && key.key() == Qt::Key_E)
+        handler = &TForm1::ExtractScheme;
+    else if (controlShift && key.key() == Qt::Key_E)
+        handler = &TForm1::ExtractVisibleScheme;
     if (!handler)
         return false;
     RunHandler(dialogs(), [this, handler] { (this->*handler)(); });

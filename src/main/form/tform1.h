@@ -19,6 +19,7 @@ class QToolButton;
 class ColourInfoWindow;
 class PictureNavigator;
 class PictureLoadTask;
+class ExtractionTask;
 class TImage;
 class TIniFile;
 class TScrollBox;
@@ -107,6 +108,10 @@ public:
     void UndoStep();                              // Ctrl+Z
     void RedoStep();                              // Ctrl+Y, Ctrl+Shift+Z
     void CopyScheme();                            // Ctrl+Shift+C
+    void ExtractScheme();                         // Ctrl+E: empty slots from the whole picture
+    void ExtractVisibleScheme(); // Ctrl+Shift+E: from the part seen in the picture box
+    void FillEmptySlots(const QList<TColor> &colours);
+    ExtractionTask *Extraction1 = nullptr;
     SchemeHistory History;
     void ShowColourInfo();     // Ctrl+I: the "Farbinfo" window
     void SchemeChanged();      // after every change of the board: the window follows it
@@ -138,6 +143,7 @@ private:
     void LoadAndShowPicture(const QString &fileName);
     bool PictureLoading() const;
     void ShowScreenSpot(QPoint spot);
+    void StartExtraction(QRect area);
 
     FormServices services_;
     PictureLoadTask *pictureLoad_ = nullptr;

@@ -45,6 +45,23 @@ void PictureNavigator::showActualSize()
     anchor_.reset();
 }
 
+QRect PictureNavigator::visiblePictureRect() const
+{
+    const QRect shown =
+        QRect(image_->mapFrom(box_->viewport(), QPoint(0, 0)), box_->viewport()->size())
+            .intersected(image_->rect());
+    if (shown.isEmpty())
+        return {};
+    const ZoomFactor zoom = image_->zoom();
+    // From the pixel under the first view point to the last one any view point touches.
+    auto first = [&](int view) { return int(qint64(view) * zoom.den / zoom.num); };
+    auto end = [&](int view) { return int((qint64(view) * zoom.den + zoom.num - 1) / zoom.num); };
+    const QPoint topLeft(first(shown.left()), first(shown.top()));
+    const QPoint bottomRight(end(shown.left() + shown.width()) - 1,
+                             end(shown.top() + shown.height()) - 1);
+    return QRect(topLeft, bottomRight).intersected(image_->picture().rect());
+}
+
 void PictureNavigator::scrollSideways(int steps)
 {
     QScrollBar *bar = box_->horizontalScrollBar();

@@ -32,6 +32,8 @@ public:
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
 
     ZoomLabel *label() const { return label_; }
+    // The picture pixels that can be seen in the box, partly covered ones included.
+    QRect visiblePictureRect() const;
 
 private:
     void setZoom(ZoomFactor zoom, QPointF anchor);

@@ -192,6 +192,28 @@ Lab ToLab(const Lch &c)
     return {c.L, c.C * std::cos(Radians(c.h)), c.C * std::sin(Radians(c.h))};
 }
 
+// DIN 6176: lightness on a logarithmic scale, the a-b plane turned by 26 degrees, b
+// squeezed, and chroma compressed logarithmically.
+Din99 Din99OfLab(const Lab &lab)
+{
+    const double turn = Radians(26);
+    const double e = lab.a * std::cos(turn) + lab.b * std::sin(turn);
+    const double f = 0.83 * (-lab.a * std::sin(turn) + lab.b * std::cos(turn));
+    const double chroma = std::log(1 + 0.075 * std::hypot(e, f)) / 0.0435;
+    const double hue = std::atan2(f, e) + turn;
+    return {303.67 * std::log(1 + 0.0039 * lab.L), chroma * std::cos(hue), chroma * std::sin(hue)};
+}
+
+Lab LabOfDin99(const Din99 &din)
+{
+    const double turn = Radians(26);
+    const double g = (std::exp(0.0435 * std::hypot(din.a, din.b)) - 1) / 0.075;
+    const double hue = std::atan2(din.b, din.a) - turn;
+    const double e = g * std::cos(hue), f = g * std::sin(hue) / 0.83;
+    return {(std::exp(din.L / 303.67) - 1) / 0.0039, e * std::cos(turn) - f * std::sin(turn),
+            e * std::sin(turn) + f * std::cos(turn)};
+}
+
 Hsl HslOfSrgb(const Rgb &c)
 {
     const double max = std::max({c.r, c.g, c.b}), min = std::min({c.r, c.g, c.b});

@@ -24,6 +24,9 @@ struct Lab { // CIELAB, D65 white, L 0..100
 struct Lch {
     double L = 0, C = 0, h = 0;
 };
+struct Din99 { // DIN99o, a CIELAB whose Euclidean distances follow CIEDE2000 closely
+    double L = 0, a = 0, b = 0;
+};
 struct Xyz { // D65-relative, Y of white = 1
     double X = 0, Y = 0, Z = 0;
 };
@@ -65,6 +68,8 @@ Xyz XyzOfLab(const Lab &lab);
 Xyz XyzOfLabD50(const Lab &lab);
 Xyz D65OfD50(const Xyz &d50);
 Lch ToLch(const Lab &lab);
+Din99 Din99OfLab(const Lab &lab);
+Lab LabOfDin99(const Din99 &din);
 Lab ToLab(const Lch &lch);
 
 Hsl HslOfSrgb(const Rgb &srgb);
