@@ -41,7 +41,7 @@ void WriteOutput(const QString &fileName, SchemeEntries entries)
         WritePaletteFile(fileName, entries);
         return;
     }
-    const SchemeExporter *exporter = ExporterFor(fileName, 0);
+    const SchemeExporter *exporter = ExporterForSuffix(fileName);
     const QString reason = ReplaceFileContents(
         fileName, exporter->Render(entries, QFileInfo(fileName).completeBaseName()));
     if (!reason.isEmpty())

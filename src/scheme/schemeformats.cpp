@@ -46,6 +46,16 @@ const SchemeExporter *ExporterFor(int filterIndex)
     return nullptr;
 }
 
+const SchemeExporter *ExporterForSuffix(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    for (const SchemeExporter *exporter : Exporters) {
+        if (suffix.compare(exporter->Suffix(), Qt::CaseInsensitive) == 0)
+            return exporter;
+    }
+    return nullptr;
+}
+
 bool EntryReplacesFile(int filterIndex)
 {
     return ExporterFor(filterIndex) != nullptr;

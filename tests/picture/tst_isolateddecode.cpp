@@ -215,6 +215,10 @@ void TestIsolatedDecode::hostileFiles()
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, fault);
     QFETCH(QString, message);
+#ifdef __SANITIZE_ADDRESS__
+    if (fault == "memory")
+        QSKIP("A checked build's decoder runs without the address-space cap");
+#endif
 
     if (!QFileInfo::exists(path("fifo")))
         QCOMPARE(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);

@@ -33,7 +33,10 @@ void ConfineDecoder()
         SCMP_SYS(truncate),
         SCMP_SYS(mknod),
         SCMP_SYS(mknodat),
+#ifndef __SANITIZE_ADDRESS__
+        // The leak checker of a checked build stops the process's threads through ptrace.
         SCMP_SYS(ptrace),
+#endif
     };
     // A filter otherwise also switches on the processor's guard against speculative store
     // bypass, which makes decoding far slower; this process holds no one else's secrets.

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,6 +33,14 @@ void Limit(int resource, rlim_t soft, rlim_t hard)
     ::setrlimit(resource, &limit);
 }
 
+// Qt's notes about its own set-up (no runtime folder, fonts) are no news to the user; the
+// window words whatever went wrong with a picture, so the decoder says nothing itself.
+void Quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg)
+        std::fputs(message.toLocal8Bit().append('\n').constData(), stderr);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -43,13 +52,18 @@ int main(int argc, char **argv)
         return 0;
     const long long memory = Argument(argc, argv, "--memory");
     const long long seconds = Argument(argc, argv, "--cpu");
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer reserves terabytes of address space for its shadow, so a checked
+    // build of the decoder runs without the cap; the released program always has it.
     if (memory > 0)
         Limit(RLIMIT_AS, rlim_t(memory), rlim_t(memory));
+#endif
     if (seconds > 0)
         Limit(RLIMIT_CPU, rlim_t(seconds), rlim_t(seconds + 5));
     Limit(RLIMIT_CORE, 0, 0);
 
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(Quiet);
     QGuiApplication app(argc, argv);
     WarmUpDecoders();
 
