@@ -111,9 +111,14 @@ int PictureMemory(const QImage &image, Reply *reply)
         throw std::bad_alloc();
     }
     auto *out = static_cast<char *>(mapped);
-    std::memcpy(out, image.constBits(), size_t(pixelBytes));
-    std::memcpy(out + pixelBytes, colours.constData(), size_t(coloursBytes));
-    std::memcpy(out + pixelBytes + coloursBytes, profile.constData(), size_t(profile.size()));
+    // An empty colour table or profile may have no storage at all, which memcpy must not see.
+    const auto copy = [](char *to, const void *from, qint64 bytes) {
+        if (bytes > 0)
+            std::memcpy(to, from, size_t(bytes));
+    };
+    copy(out, image.constBits(), pixelBytes);
+    copy(out + pixelBytes, colours.constData(), coloursBytes);
+    copy(out + pixelBytes + coloursBytes, profile.constData(), profile.size());
     ::munmap(mapped, size_t(total));
     ::fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
     reply->width = image.width();
