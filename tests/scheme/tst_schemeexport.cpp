@@ -237,8 +237,10 @@ void SchemeExportTest::exportsAskBeforeReplacing()
     dialog->selectFile(path);
 
     // "Nein" to the question, if one comes, keeps the dialog open and the file as it was.
+    // The dialog is the timer's context: where no question came, the timer dies with it
+    // instead of firing later into a finished test.
     QStringList questions;
-    QTimer::singleShot(0, [&questions] {
+    QTimer::singleShot(0, dialog.get(), [&questions] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             questions << box->text();
             box->button(QMessageBox::No)->click();
