@@ -2,6 +2,7 @@
 #include "picture/load/pictureloader.h"
 #include "platform/handlerguard.h"
 #include "platform/inifile.h"
+#include "support/palettereader.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -43,18 +44,11 @@ QString HexLines(const QList<QRgb> &colours)
 // What the independent reader makes of a file, as "R G B" lines.
 QString ReadBack(const QString &format, const QString &path)
 {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty())
-        return QStringLiteral("python3 is not installed");
-    QProcess reader;
-    reader.start(python, {qEnvironmentVariable("IMGPICKER_TEST_SOURCE_DIR") +
-                              QStringLiteral("/tests/scheme/read_palette.py"),
-                          format, path});
-    if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
-        return QStringLiteral("reader failed: ") + QString::fromUtf8(reader.readAllStandardError());
+    const QString output = ReadWithPython(format, path);
+    if (output.startsWith(QLatin1String("reader failed")) || !output.contains('\t'))
+        return output;
     QString colours;
-    for (const QString &line :
-         QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+    for (const QString &line : output.split('\n', Qt::SkipEmptyParts))
         colours += line.section('\t', 1) + '\n';
     return colours;
 }

@@ -3,6 +3,7 @@
 #include "scheme/schemeformats.h"
 #include "support/files.h"
 #include "support/formfixture.h"
+#include "support/palettereader.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -18,24 +19,6 @@
 using Picks = QList<QPair<int, QRgb>>;
 
 namespace {
-
-// What the independent reader prints for a file: "NAME<TAB>R G B" a line.
-QString ReadWithPython(const QString &format, const QString &path)
-{
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty())
-        return QStringLiteral("python3 is not installed");
-    QProcess reader;
-    reader.start(python, {qEnvironmentVariable("IMGPICKER_TEST_SOURCE_DIR") +
-                              QStringLiteral("/tests/scheme/read_palette.py"),
-                          format, path});
-    if (!reader.waitForFinished(30000))
-        return QStringLiteral("the reader did not finish");
-    const QString errors = QString::fromUtf8(reader.readAllStandardError());
-    if (reader.exitCode() != 0 || !errors.isEmpty())
-        return QStringLiteral("reader failed: ") + errors;
-    return QString::fromUtf8(reader.readAllStandardOutput());
-}
 
 // The save dialog's entry (1 = the first) that writes files of this suffix.
 int EntryFor(const TForm1 &form, const QString &fileName)
