@@ -22,6 +22,8 @@ BUILD_PACKAGES+=(libxcb1-dev)
 BUILD_PACKAGES+=(qt6-image-formats-plugins libqt6svg6 liblcms2-dev libwmf-dev)
 # The decoder process shuts itself off from the file system with a seccomp filter.
 BUILD_PACKAGES+=(libseccomp-dev)
+# The window reads the font configuration ahead, on a thread of its own.
+BUILD_PACKAGES+=(libfontconfig-dev)
 
 # What building and checking the Debian package needs besides the build itself.
 PACKAGE_PACKAGES=(dpkg-dev file fakeroot lintian)

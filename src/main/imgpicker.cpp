@@ -1,6 +1,7 @@
 #include "main/commandline.h"
 #include "main/extractcommand.h"
 #include "main/form/tform1.h"
+#include "main/fontwarmup.h"
 #include "picture/load/pictureloadtask.h"
 #include "picture/sandbox/isolateddecode.h"
 #include "platform/dialogs.h"
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
     }
     if (commandLine.action() != CommandLine::Action::Run)
         return commandLine.Report();
+    FontWarmUp fonts;
 
     // "Open with" from the desktop names one picture. It starts decoding as soon as there is
     // an application (the decoder process is found beside the program), beside the building
@@ -51,6 +53,7 @@ int main(int argc, char *argv[])
     services.settingsPath = SettingsFilePath();
     services.startProgram = StartProgram;
 
+    fonts.Wait();
     TForm1 window(services);
     window.show();
     // Pictures are decoded in a separate process; one waits ready for the first picture.
