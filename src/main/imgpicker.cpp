@@ -1,3 +1,4 @@
+#include "main/afterfirstpaint.h"
 #include "main/commandline.h"
 #include "main/extractcommand.h"
 #include "main/form/tform1.h"
@@ -56,8 +57,9 @@ int main(int argc, char *argv[])
     fonts.Wait();
     TForm1 window(services);
     window.show();
-    // Pictures are decoded in a separate process; one waits ready for the first picture.
-    PrepareDecoder();
+    // Pictures are decoded in a separate process; one waits ready for the first picture,
+    // started once the window is on the screen so that its start does not delay the window.
+    AfterFirstPaint::Run(&window, PrepareDecoder);
 
     // The named picture opens as if dropped.
     if (!picture.isEmpty()) {
