@@ -1,8 +1,8 @@
 #include "main/afterfirstpaint.h"
 #include "main/commandline.h"
 #include "main/extractcommand.h"
-#include "main/form/tform1.h"
 #include "main/fontwarmup.h"
+#include "main/form/tform1.h"
 #include "picture/load/pictureloadtask.h"
 #include "picture/sandbox/isolateddecode.h"
 #include "platform/dialogs.h"
@@ -53,6 +53,7 @@ int main(int argc, char *argv[])
     services.dialogs = &dialogs;
     services.settingsPath = SettingsFilePath();
     services.startProgram = StartProgram;
+    services.helpPanelLater = true;
 
     fonts.Wait();
     TForm1 window(services);

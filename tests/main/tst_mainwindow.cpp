@@ -28,6 +28,8 @@ private slots:
     void stackingOrder();
     void helpTextExact();
     void helpShownAndHidden();
+    void helpPanelBuiltLater_data();
+    void helpPanelBuiltLater();
     void helpLinesWrapOnlyWhenNarrowed_data();
     void helpLinesWrapOnlyWhenNarrowed();
     void windowSeesKeysBeforeFocusedControl();
@@ -215,6 +217,67 @@ void MainWindowTest::helpShownAndHidden()
     form.Button1->click();
     QVERIFY(!form.Panel1->isVisible());
     QVERIFY(form.Image1->isVisible());
+}
+
+void MainWindowTest::helpPanelBuiltLater_data()
+{
+    QTest::addColumn<bool>("askedBeforeDrawn");
+    QTest::addColumn<QSize>("windowSize");
+    QTest::newRow("window drawn first") << false << QSize(602, 392);
+    QTest::newRow("help asked for first") << true << QSize(602, 392);
+    QTest::newRow("window resized first") << false << QSize(800, 500);
+    QTest::newRow("resized, help asked first") << true << QSize(700, 450);
+}
+
+// The program builds the help panel after the window's first sight; it must end up the
+// panel built with the window: same text and place, above everything, same tab order.
+void MainWindowTest::helpPanelBuiltLater()
+{
+    QFETCH(bool, askedBeforeDrawn);
+    QFETCH(QSize, windowSize);
+    // What Tab visits, in order, by object names.
+    auto chain = [](QWidget *window) {
+        QStringList names;
+        for (QWidget *w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain())
+            if (w->focusPolicy() & Qt::TabFocus)
+                names << w->objectName();
+        return names;
+    };
+    FormFixture at;
+    TForm1 &designed = at.Create();
+    designed.resize(windowSize);
+    designed.ToolButton8->click();
+
+    FormFixture f;
+    f.services.helpPanelLater = true;
+    TForm1 &form = f.Create();
+    form.resize(windowSize);
+    if (askedBeforeDrawn) {
+        form.ToolButton8->click();
+        QVERIFY(form.Panel1 && !form.Panel1->isHidden());
+    }
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(form.Panel1);
+    QCOMPARE(form.findChildren<QPlainTextEdit *>().size(), 1);
+    QCOMPARE(form.Panel1->isHidden(), !askedBeforeDrawn);
+    QCOMPARE(form.children().last(), form.Panel1);
+    QCOMPARE(chain(&form), chain(&designed));
+
+    form.ToolButton8->click();
+    QVERIFY(form.Panel1->isVisible());
+    designed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designed));
+    // Whatever the platform made of the windows on showing them, both end at one size.
+    form.resize(windowSize);
+    designed.resize(windowSize);
+    QCOMPARE(form.size(), designed.size());
+    QCOMPARE(form.Memo1->toPlainText(), designed.Memo1->toPlainText());
+    QCOMPARE(form.Panel1->geometry(), designed.Panel1->geometry());
+    QCOMPARE(form.Memo1->geometry(), designed.Memo1->geometry());
+    QCOMPARE(form.Button1->geometry(), designed.Button1->geometry());
+    form.Button1->click();
+    QVERIFY(form.Panel1->isHidden());
 }
 
 void MainWindowTest::helpLinesWrapOnlyWhenNarrowed_data()

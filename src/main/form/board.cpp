@@ -14,6 +14,7 @@ void TForm1::BuildBoard()
     // The picture box, the toolbar and the help panel always lie above the board.
     ScrollBox1->raise();
     ToolBar1->raise();
-    Panel1->raise();
+    if (Panel1)
+        Panel1->raise();
     AnnounceBoardChanges(*Board);
 }

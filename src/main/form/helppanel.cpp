@@ -1,5 +1,6 @@
 #include "main/form/tform1.h"
 #include "platform/anchors.h"
+#include "platform/toolbar.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -68,8 +69,24 @@ void TForm1::CreateHelpPanel()
     QWidget::setTabOrder(Memo1, Button1);
 }
 
+// Built last, it lies above the picture box, the toolbar and the board like the panel built
+// with the window.
+void TForm1::EnsureHelpPanel()
+{
+    if (Panel1)
+        return;
+    CreateHelpPanel();
+    setTabOrder(ToolBar1, Panel1);
+    // It is laid out for the designed size. A window that has been resized since follows
+    // its size now, the panel's contents carried along by their anchors; a window whose
+    // resize is still to be delivered brings the panel along with everything else then.
+    if (!testAttribute(Qt::WA_PendingResizeEvent))
+        Panel1->setGeometry(0, 33, width(), height() - 33);
+}
+
 void TForm1::ToolButton8Click()
 {
+    EnsureHelpPanel();
     Panel1->show();
 }
 

@@ -1,5 +1,6 @@
 #include "main/form/tform1.h"
 
+#include "main/afterfirstpaint.h"
 #include "picture/decode/picturekind.h"
 #include "picture/load/picturepreviewpane.h"
 #include "picture/view/picturenavigator.h"
@@ -167,7 +168,10 @@ void TForm1::CreateControls()
             &PictureNavigator::scrollSideways);
 
     CreateToolBar();
-    CreateHelpPanel();
+    if (services_.helpPanelLater)
+        AfterFirstPaint::Run(this, [this] { EnsureHelpPanel(); });
+    else
+        CreateHelpPanel();
 
     OpenPictureDialog1.Filter = PictureOpenFilter();
     OpenPictureDialog1.MakePreview = [](QWidget *parent) -> FilePreview * {
@@ -179,7 +183,8 @@ void TForm1::CreateControls()
     OpenPictureDialog1.Filter = WithSchemeFiles(OpenPictureDialog1.Filter);
 
     setTabOrder(ScrollBox1, ToolBar1);
-    setTabOrder(ToolBar1, Panel1);
+    if (Panel1)
+        setTabOrder(ToolBar1, Panel1);
 }
 
 void TForm1::CreateToolBar()

@@ -36,6 +36,10 @@ struct FormServices {
     Dialogs *dialogs = nullptr;
     QString settingsPath;
     std::function<bool(const QString &program, const QString &argument)> startProgram;
+    // The help panel is hidden at start, and laying out its text takes a good part of the
+    // time to the window's first sight: the program builds it once the window has been
+    // drawn, or when it is first asked for; tests have it at once.
+    bool helpPanelLater = false;
 };
 
 class TForm1 : public QWidget {
@@ -133,6 +137,7 @@ private:
     void CreateControls();
     void CreateToolBar();
     void CreateHelpPanel();
+    void EnsureHelpPanel();
     void BuildBoard();
     void ReadSettings();
     void ReadSampleSettings(const TIniFile &ini, const QString &section);
