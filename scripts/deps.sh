@@ -24,6 +24,8 @@ BUILD_PACKAGES+=(qt6-image-formats-plugins libqt6svg6 liblcms2-dev libwmf-dev)
 BUILD_PACKAGES+=(libseccomp-dev)
 # The window reads the font configuration ahead, on a thread of its own.
 BUILD_PACKAGES+=(libfontconfig-dev)
+# The toolbar icons are read with libpng, without Qt's search through its image plugins.
+BUILD_PACKAGES+=(libpng-dev)
 
 # What building and checking the Debian package needs besides the build itself.
 PACKAGE_PACKAGES=(dpkg-dev file fakeroot lintian)
