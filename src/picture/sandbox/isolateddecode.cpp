@@ -151,7 +151,8 @@ QImage DecodePictureBytesIsolated(const QByteArray &bytes, const QString &name,
     return PictureOrThrow(Run({memory.get(), name, {}, false, {}}, control));
 }
 
-PicturePreview MakePicturePreviewIsolated(const QString &path, QSize box)
+PicturePreview MakePicturePreviewIsolated(const QString &path, QSize box,
+                                          PictureLoadControl *control)
 {
     const FileForReading opened = OpenForReading(path, FileGuard::None);
     if (opened.descriptor < 0)
@@ -160,7 +161,7 @@ PicturePreview MakePicturePreviewIsolated(const QString &path, QSize box)
     PicturePreview preview;
     const std::optional<QString> error = CaughtError([&] {
         DecoderAnswer answer =
-            Run({file.get(), path, {}, IsBitmapPath(path), box.expandedTo(QSize(1, 1))}, nullptr);
+            Run({file.get(), path, {}, IsBitmapPath(path), box.expandedTo(QSize(1, 1))}, control);
         preview.picture = std::move(answer.picture);
         preview.fullSize = answer.fullSize;
         preview.error = answer.error;
