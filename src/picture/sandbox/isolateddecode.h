@@ -29,7 +29,6 @@ PicturePreview MakePicturePreviewIsolated(const QString &path, QSize box,
                                           PictureLoadControl *control = nullptr);
 
 // Starts a decoder ahead of need, so the next picture does not wait for one to start.
-// Call it from the window's thread.
 void PrepareDecoder();
 
 // How long a decoder may use no processor time at all before it counts as hanging.
