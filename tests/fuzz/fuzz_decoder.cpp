@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -197,7 +198,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // SVG text needs the fonts, which only a GUI application finds.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(IgnoreQtMessage);
-    new QGuiApplication(*argc, *argv);
+    // Ended with the fuzzer, so that the fonts it found are let go before the leak check.
+    static const std::unique_ptr<QGuiApplication> app =
+        std::make_unique<QGuiApplication>(*argc, *argv);
     WarmUpDecoders();
     return 0;
 }
