@@ -21,6 +21,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -37,6 +40,25 @@ public:
 
 // Long enough for the decoder started with the window to be up and waiting.
 constexpr int kDecoderStartMs = 1500;
+
+struct ThreadUse {
+    qint64 cpuNs = 0;
+    long blocked = 0;   // voluntary context switches
+    long preempted = 0; // involuntary ones
+
+    static ThreadUse Now()
+    {
+        timespec cpu{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        rusage usage{};
+        ::getrusage(RUSAGE_THREAD, &usage);
+        return {qint64(cpu.tv_sec) * 1000000000 + cpu.tv_nsec, usage.ru_nvcsw, usage.ru_nivcsw};
+    }
+    ThreadUse operator-(const ThreadUse &before) const
+    {
+        return {cpuNs - before.cpuNs, blocked - before.blocked, preempted - before.preempted};
+    }
+};
 
 } // namespace
 
@@ -73,19 +95,25 @@ int main(int argc, char **argv)
         QApplication::clipboard()->setMimeData(mime);
     }
 
-    // A tick every millisecond; the longest gap between two is the longest freeze.
+    // A tick every millisecond; the longest gap between two is the longest freeze. What the
+    // window's thread did meanwhile tells work of its own from waiting: its processor time,
+    // and how often it blocked or was put aside for other processes.
     QElapsedTimer clock;
     qint64 last = 0, longest = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     qint64 longestAt = 0;
+    ThreadUse lastUse = ThreadUse::Now(), longestUse{};
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
+        const ThreadUse use = ThreadUse::Now();
         if (now - last > longest) {
             longest = now - last;
             longestAt = last;
+            longestUse = use - lastUse;
         }
         last = now;
+        lastUse = use;
     });
     if (cancelAfter > 0) {
         QTimer::singleShot(cancelAfter, &form, [&form] {
@@ -111,5 +139,8 @@ int main(int argc, char **argv)
     std::printf("%-28s load %8.1f ms   longest pause %6.1f ms (from %.1f ms)   picture %dx%d\n",
                 qPrintable(QFileInfo(file).fileName()), loaded / 1e6, longest / 1e6,
                 longestAt / 1e6, form.Image1->picture().width(), form.Image1->picture().height());
+    std::printf("%-28s   in that pause: %.1f ms on the processor, blocked %ld times, "
+                "preempted %ld times\n",
+                "", longestUse.cpuNs / 1e6, longestUse.blocked, longestUse.preempted);
     return 0;
 }

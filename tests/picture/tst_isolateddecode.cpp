@@ -3,6 +3,7 @@
 #include "picture/decode/loadcontrol.h"
 #include "picture/load/pictureloader.h"
 #include "picture/load/pictureloadtask.h"
+#include "picture/load/picturepreviewpane.h"
 #include "picture/sandbox/decoderprotocol.h"
 #include "picture/sandbox/isolateddecode.h"
 #include "platform/error.h"
@@ -15,6 +16,8 @@
 #include <QWidget>
 #include <QtEndian>
 #include <QtTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,6 +163,7 @@ private slots:
     void picturesMatchTheLoader();
     void pastedBytesDecode();
     void escapeKillsTheDecoder();
+    void previewNoLongerWantedKillsItsDecoder();
 };
 
 void TestIsolatedDecode::initTestCase()
@@ -301,6 +305,31 @@ void TestIsolatedDecode::escapeKillsTheDecoder()
     SetDecoderIdleTimeout(1000);
     QVERIFY(decoder > 0);
     QTRY_VERIFY(!Children().contains(decoder));
+}
+
+void TestIsolatedDecode::previewNoLongerWantedKillsItsDecoder()
+{
+    // Every decoder waits forever, as one stuck in a big or hostile file would; the open
+    // dialog's cursor moves on from one such file to the next, then the dialog closes.
+    WriteBytes(path("first.png"), Encoded(Sample(), "png"));
+    WriteBytes(path("second.png"), Encoded(Sample(), "png"));
+    qputenv(decoderprotocol::kFaultVariable, "hang");
+    SetDecoderIdleTimeout(600000);
+    auto pane = std::make_unique<PicturePreviewPane>();
+    pane->ShowFile(path("first.png"));
+    QTRY_COMPARE(BusyDecoders().size(), 1);
+    const pid_t first = BusyDecoders().first();
+
+    pane->ShowFile(path("second.png"));
+    QTRY_VERIFY(!Children().contains(first));
+    QTRY_COMPARE(BusyDecoders().size(), 1);
+    const pid_t second = BusyDecoders().first();
+    QVERIFY(second != first);
+
+    pane.reset();
+    QTRY_VERIFY(!Children().contains(second));
+    QTRY_VERIFY(BusyDecoders().isEmpty());
+    SetDecoderIdleTimeout(1000);
 }
 
 QTEST_MAIN(TestIsolatedDecode)

@@ -1,5 +1,6 @@
 #include "picture/load/picturepreviewpane.h"
 
+#include "picture/decode/loadcontrol.h"
 #include "picture/load/picturepreview.h"
 #include "picture/sandbox/isolateddecode.h"
 #include "platform/handlerguard.h"
@@ -32,6 +33,12 @@ PicturePreviewPane::PicturePreviewPane(QWidget *parent, SchemeReader schemeReade
     layout->addStretch(1);
 }
 
+PicturePreviewPane::~PicturePreviewPane()
+{
+    if (decoding_)
+        decoding_->cancelled = true;
+}
+
 QString PicturePreviewPane::Caption() const
 {
     return caption_->text();
@@ -40,12 +47,18 @@ QString PicturePreviewPane::Caption() const
 void PicturePreviewPane::ShowFile(const QString &path)
 {
     const int request = ++*latest_;
+    // A decoder still busy with the file the cursor has left would only waste its work.
+    if (decoding_)
+        decoding_->cancelled = true;
+    decoding_.reset();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         Present(PicturePreview{});
         return;
     }
     // The frame inside the picture's square is the style's, so the room is measured.
     const QSize box = picture_->contentsRect().size();
+    decoding_ = std::make_shared<PictureLoadControl>();
+    const std::shared_ptr<PictureLoadControl> stop = decoding_;
     auto *watcher = new QFutureWatcher<PicturePreview>(this);
     connect(watcher, &QFutureWatcher<PicturePreview>::finished, this, [this, watcher, request] {
         watcher->deleteLater();
@@ -53,7 +66,7 @@ void PicturePreviewPane::ShowFile(const QString &path)
             Present(watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(
-        [path, box, request, latest = latest_, reader = schemeReader_]() -> PicturePreview {
+        [path, box, request, latest = latest_, stop, reader = schemeReader_]() -> PicturePreview {
             if (request != *latest)
                 return {};
             if (reader) {
@@ -64,7 +77,11 @@ void PicturePreviewPane::ShowFile(const QString &path)
                 if (swatches)
                     return MakeSchemePreview(*swatches, box);
             }
-            return MakePicturePreviewIsolated(path, box);
+            try {
+                return MakePicturePreviewIsolated(path, box, stop.get());
+            } catch (const EPictureLoadCancelled &) {
+                return {};
+            }
         }));
 }
 

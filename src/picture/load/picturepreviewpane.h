@@ -9,6 +9,7 @@
 #include <memory>
 
 class QLabel;
+struct PictureLoadControl;
 
 // The picture-open dialog's pane: the picture under the cursor fitted into a square, and
 // below it its size in pixels or the reason it cannot be read. Files are read off the UI
@@ -21,6 +22,7 @@ public:
     using SchemeReader = std::function<std::optional<SchemeSwatches>(const QString &path)>;
 
     explicit PicturePreviewPane(QWidget *parent = nullptr, SchemeReader schemeReader = {});
+    ~PicturePreviewPane() override;
 
     void ShowFile(const QString &path) override;
 
@@ -43,4 +45,6 @@ private:
     // Each request takes the next number; only the result of the newest is shown, and
     // requests still queued when a newer one arrives are skipped unread.
     std::shared_ptr<std::atomic<int>> latest_ = std::make_shared<std::atomic<int>>(0);
+    // The newest request's decode; the decoder of one no longer wanted is killed.
+    std::shared_ptr<PictureLoadControl> decoding_;
 };

@@ -140,16 +140,18 @@ QByteArray ReplyPacket(const Reply &reply, const QString &text)
 
 } // namespace
 
-int ServeDecodeRequest(int socket, PictureLoadControl *progress)
+int ServeDecodeRequest(int socket, PictureLoadControl *progress, DecoderScope scope)
 {
     Received in;
     if (!ReceiveRequest(socket, &in))
         return 0;
-    EndWhenWindowLeaves(socket);
+    const bool wholeProcess = scope == DecoderScope::WholeProcess;
+    if (wholeProcess)
+        EndWhenWindowLeaves(socket);
     // Metafiles draw their text with font files that libwmf opens while it draws; every
     // other reader works from what is already loaded.
     const bool isBitmap = in.request.isBitmap != 0;
-    if (isBitmap || KindOf(in.descriptor) != PictureKind::Wmf)
+    if (wholeProcess && (isBitmap || KindOf(in.descriptor) != PictureKind::Wmf))
         ConfineDecoder();
 
     Reply reply{};
@@ -190,6 +192,8 @@ int ServeDecodeRequest(int socket, PictureLoadControl *progress)
     }
     picture = QImage();
     const bool sent = SendPacket(socket, ReplyPacket(reply, text), memory);
+    if (memory >= 0)
+        ::close(memory);
     return sent || reply.outcome != Outcome::OutOfMemory ? 0 : kOutOfMemoryExit;
 }
 

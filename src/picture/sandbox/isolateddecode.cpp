@@ -8,12 +8,11 @@
 #include "platform/handlerguard.h"
 #include "platform/safefile.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -29,27 +28,60 @@ std::mutex poolMutex;
 std::unique_ptr<DecoderProcess> spare;
 QList<pid_t> busy;
 
-bool OnWindowThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
 void StartSpare()
 {
-    const std::lock_guard lock(poolMutex);
-    if (spare && spare->IsAlive())
-        return;
+    {
+        const std::lock_guard lock(poolMutex);
+        if (spare && spare->IsAlive())
+            return;
+    }
+    std::unique_ptr<DecoderProcess> started;
     try {
-        spare = DecoderProcess::Start();
+        started = DecoderProcess::Start();
     } catch (const EImgError &) {
         // The next picture starts its own and reports why it cannot.
-        spare.reset();
     }
+    const std::lock_guard lock(poolMutex);
+    spare = std::move(started);
 }
 
-// The decoder ends with the thread that started it, so spares are started on the window's
-// thread; other threads start their own and ask the window's thread for the next spare.
+// The decoder ends with the thread that started it, so spares come from a thread that
+// lives as long as the program. Not the window's: until the new process has got as far as
+// its exec the starting thread stands still, on a busy machine for tens of milliseconds.
+class SpareStarter {
+public:
+    static void Request()
+    {
+        // Never destroyed: the thread waits on it until the program ends.
+        static SpareStarter *const starter = new SpareStarter;
+        {
+            const std::lock_guard lock(starter->mutex_);
+            starter->wanted_ = true;
+        }
+        starter->wake_.notify_one();
+    }
+
+private:
+    SpareStarter()
+    {
+        std::thread([this] {
+            for (;;) {
+                {
+                    std::unique_lock lock(mutex_);
+                    wake_.wait(lock, [this] { return wanted_; });
+                    wanted_ = false;
+                }
+                StartSpare();
+            }
+        }).detach();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool wanted_ = false;
+};
+
+// A thread without a spare starts its own decoder, which ends with that thread.
 std::unique_ptr<DecoderProcess> TakeDecoder()
 {
     std::unique_ptr<DecoderProcess> taken;
@@ -59,10 +91,7 @@ std::unique_ptr<DecoderProcess> TakeDecoder()
             taken = std::move(spare);
         spare.reset();
     }
-    if (OnWindowThread())
-        StartSpare();
-    else if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &StartSpare, Qt::QueuedConnection);
+    SpareStarter::Request();
     return taken ? std::move(taken) : DecoderProcess::Start();
 }
 
@@ -151,7 +180,8 @@ QImage DecodePictureBytesIsolated(const QByteArray &bytes, const QString &name,
     return PictureOrThrow(Run({memory.get(), name, {}, false, {}}, control));
 }
 
-PicturePreview MakePicturePreviewIsolated(const QString &path, QSize box)
+PicturePreview MakePicturePreviewIsolated(const QString &path, QSize box,
+                                          PictureLoadControl *control)
 {
     const FileForReading opened = OpenForReading(path, FileGuard::None);
     if (opened.descriptor < 0)
@@ -160,7 +190,7 @@ PicturePreview MakePicturePreviewIsolated(const QString &path, QSize box)
     PicturePreview preview;
     const std::optional<QString> error = CaughtError([&] {
         DecoderAnswer answer =
-            Run({file.get(), path, {}, IsBitmapPath(path), box.expandedTo(QSize(1, 1))}, nullptr);
+            Run({file.get(), path, {}, IsBitmapPath(path), box.expandedTo(QSize(1, 1))}, control);
         preview.picture = std::move(answer.picture);
         preview.fullSize = answer.fullSize;
         preview.error = answer.error;
@@ -174,8 +204,7 @@ PicturePreview MakePicturePreviewIsolated(const QString &path, QSize box)
 
 void PrepareDecoder()
 {
-    if (OnWindowThread())
-        StartSpare();
+    SpareStarter::Request();
 }
 
 void SetDecoderIdleTimeout(int milliseconds)

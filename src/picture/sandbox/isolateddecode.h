@@ -23,11 +23,12 @@ QImage LoadPictureIsolated(const QString &path, PictureLoadControl *control = nu
 QImage DecodePictureBytesIsolated(const QByteArray &bytes, const QString &name,
                                   PictureLoadControl *control = nullptr);
 
-// MakePicturePreview, with the decode in a decoder process.
-PicturePreview MakePicturePreviewIsolated(const QString &path, QSize box);
+// MakePicturePreview, with the decode in a decoder process. Throws EPictureLoadCancelled,
+// after killing the decoder, once control says the preview is no longer wanted.
+PicturePreview MakePicturePreviewIsolated(const QString &path, QSize box,
+                                          PictureLoadControl *control = nullptr);
 
 // Starts a decoder ahead of need, so the next picture does not wait for one to start.
-// Call it from the window's thread.
 void PrepareDecoder();
 
 // How long a decoder may use no processor time at all before it counts as hanging.
