@@ -62,12 +62,25 @@ const QString kLinkInSharedFolder =
     QStringLiteral("Die Datei ist eine symbolische Verknüpfung in einem Ordner, den auch andere "
                    "Benutzer ändern können");
 
+const QString kSymbolicLink = QStringLiteral("Die Datei ist eine symbolische Verknüpfung");
+
+const QString kForeignFile = QStringLiteral("Die Datei gehört einem anderen Benutzer");
+
 QString SharedFolderReason(const struct stat &info)
 {
     if (info.st_uid != ::geteuid())
-        return QStringLiteral("Die Datei gehört einem anderen Benutzer");
+        return kForeignFile;
     if (info.st_nlink > 1)
         return QStringLiteral("Die Datei hat noch einen weiteren Namen (feste Verknüpfung)");
+    return {};
+}
+
+QString HeldFolderReason(const struct stat &info)
+{
+    if (S_ISLNK(info.st_mode))
+        return kSymbolicLink;
+    if (info.st_uid != ::geteuid())
+        return kForeignFile;
     return {};
 }
 

@@ -24,6 +24,12 @@ extern const QString kLinkInSharedFolder;
 // Empty when a file found in a shared folder may be used.
 QString SharedFolderReason(const struct stat &info);
 
+extern const QString kSymbolicLink;
+
+// Empty when what is found at a name in a held folder may be used: nothing there may lead
+// out of the folder or belong to someone else.
+QString HeldFolderReason(const struct stat &info);
+
 class Descriptor {
 public:
     explicit Descriptor(int fd = -1) : fd_(fd) {}

@@ -1,6 +1,7 @@
 #include "platform/safefile.h"
 
 #include "platform/fileaccess.h"
+#include "platform/heldfolder.h"
 #include "platform/nativepath.h"
 
 #include <QRandomGenerator>
@@ -182,6 +183,39 @@ QString ReplaceIn(const Folder &folder, const struct stat *old, const FilePieces
     return {};
 }
 
+// A regular file of ours is replaced the way ReplaceFileContents says, whether its folder
+// was opened by path or held.
+QString ReplaceExisting(const Folder &folder, const struct stat &old, const FilePieces &content)
+{
+    const QString kind = KindReason(old.st_mode);
+    if (!kind.isEmpty())
+        return kind;
+    if (folder.shared) {
+        const QString reason = SharedFolderReason(old);
+        if (!reason.isEmpty())
+            return reason;
+    }
+    // Marked read-only by its owner: refused for everyone, root too, whom the mode
+    // would not stop.
+    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return QStringLiteral("Die Datei ist schreibgeschützt");
+    // A new file would be a new inode: another name of the file would keep the old
+    // content, and attributes or an access list on it would be gone.
+    if (old.st_nlink > 1 || HasOwnAttributes(folder))
+        return RewriteInPlace(folder, old, content,
+                              ::faccessat(folder.fd.get(), ".", W_OK, AT_EACCESS) == 0);
+    return ReplaceIn(folder, &old, content);
+}
+
+QString FolderReason(int error)
+{
+    if (error == ENOENT)
+        return QStringLiteral("Der Ordner ist nicht vorhanden");
+    if (error == ENOTDIR)
+        return QStringLiteral("Ein Teil des Pfades ist kein Ordner");
+    return SystemReason(error);
+}
+
 } // namespace
 
 QString ReplaceFileContents(const QString &path, const QByteArray &content)
@@ -195,12 +229,8 @@ QString ReplaceFileContents(const QString &path, const FilePieces &content)
     for (int hop = 0;; ++hop) {
         Folder folder;
         OpenFolderOf(target, &folder);
-        if (folder.error == ENOENT)
-            return QStringLiteral("Der Ordner ist nicht vorhanden");
-        if (folder.error == ENOTDIR)
-            return QStringLiteral("Ein Teil des Pfades ist kein Ordner");
         if (folder.error != 0)
-            return SystemReason(folder.error);
+            return FolderReason(folder.error);
         if (folder.name.isEmpty())
             return KindReason(S_IFDIR);
 
@@ -220,23 +250,32 @@ QString ReplaceFileContents(const QString &path, const FilePieces &content)
                 return SystemReason(errno);
             continue;
         }
-        const QString kind = KindReason(old.st_mode);
-        if (!kind.isEmpty())
-            return kind;
-        if (folder.shared) {
-            const QString reason = SharedFolderReason(old);
-            if (!reason.isEmpty())
-                return reason;
-        }
-        // Marked read-only by its owner: refused for everyone, root too, whom the mode
-        // would not stop.
-        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            return QStringLiteral("Die Datei ist schreibgeschützt");
-        // A new file would be a new inode: another name of the file would keep the old
-        // content, and attributes or an access list on it would be gone.
-        if (old.st_nlink > 1 || HasOwnAttributes(folder))
-            return RewriteInPlace(folder, old, content,
-                                  ::faccessat(folder.fd.get(), ".", W_OK, AT_EACCESS) == 0);
-        return ReplaceIn(folder, &old, content);
+        return ReplaceExisting(folder, old, content);
     }
+}
+
+QString ReplaceFileContents(const HeldFolder &held, const QString &name, const FilePieces &content)
+{
+    if (!held.IsOpen())
+        return FolderReason(held.Error());
+    // A descriptor of our own, so the folder stays held however long the caller keeps its own.
+    Folder folder;
+    folder.path = held.Path();
+    folder.name = NativePath(name);
+    folder.fd.reset(::fcntl(held.Descriptor(), F_DUPFD_CLOEXEC, 0));
+    struct stat self {};
+    if (folder.fd.get() < 0 || ::fstat(folder.fd.get(), &self) != 0)
+        return SystemReason(errno);
+    folder.shared = IsSharedFolder(self.st_uid, self.st_mode);
+
+    struct stat old {};
+    if (::fstatat(folder.fd.get(), folder.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return SystemReason(errno);
+        return ReplaceIn(folder, nullptr, content);
+    }
+    const QString reason = HeldFolderReason(old);
+    if (!reason.isEmpty())
+        return reason;
+    return ReplaceExisting(folder, old, content);
 }

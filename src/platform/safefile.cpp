@@ -1,6 +1,7 @@
 #include "platform/safefile.h"
 
 #include "platform/fileaccess.h"
+#include "platform/heldfolder.h"
 #include "platform/nativepath.h"
 
 #include <cerrno>
@@ -10,6 +11,31 @@
 #include <utility>
 
 using namespace fileaccess;
+
+namespace {
+
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Only a regular file is read, and then without the flag that kept open() from waiting.
+FileForReading OnlyRegular(FileForReading result)
+{
+    const auto refuse = [&](int error, const QString &reason) {
+        ::close(std::exchange(result.descriptor, -1));
+        result.error = error;
+        result.reason = reason;
+        return std::move(result);
+    };
+    struct stat info {};
+    if (::fstat(result.descriptor, &info) != 0)
+        return refuse(errno, SystemReason(errno));
+    const QString kind = KindReason(info.st_mode);
+    if (!kind.isEmpty())
+        return refuse(0, kind);
+    ::fcntl(result.descriptor, F_SETFL, ::fcntl(result.descriptor, F_GETFL) & ~O_NONBLOCK);
+    return result;
+}
+
+} // namespace
 
 bool IsSharedFolder(unsigned ownerId, unsigned mode)
 {
@@ -25,10 +51,9 @@ FileForReading OpenForReading(const QString &path, FileGuard guard)
         result.reason = reason;
         return std::move(result);
     };
-    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
     if (guard == FileGuard::None) {
-        const int fd = ::open(NativePath(path).constData(), flags);
+        const int fd = ::open(NativePath(path).constData(), kReadFlags);
         if (fd < 0) {
             result.missing = errno == ENOENT || errno == ENOTDIR;
             return refuse(errno, SystemReason(errno == ENOTDIR ? ENOENT : errno));
@@ -45,7 +70,8 @@ FileForReading OpenForReading(const QString &path, FileGuard guard)
             }
             if (folder.name.isEmpty())
                 return refuse(0, KindReason(S_IFDIR));
-            const int fd = ::openat(folder.fd.get(), folder.name.constData(), flags | O_NOFOLLOW);
+            const int fd =
+                ::openat(folder.fd.get(), folder.name.constData(), kReadFlags | O_NOFOLLOW);
             if (fd >= 0) {
                 result.descriptor = fd;
                 if (folder.shared) {
@@ -74,18 +100,40 @@ FileForReading OpenForReading(const QString &path, FileGuard guard)
         }
     }
 
+    return OnlyRegular(std::move(result));
+}
+
+FileForReading OpenForReading(const HeldFolder &folder, const QString &name)
+{
+    FileForReading result;
+    const auto refuse = [&](int error, const QString &reason) {
+        result.error = error;
+        result.reason = reason;
+        return std::move(result);
+    };
+    if (!folder.IsOpen()) {
+        result.missing = folder.Error() == ENOENT || folder.Error() == ENOTDIR;
+        return refuse(folder.Error(), SystemReason(result.missing ? ENOENT : folder.Error()));
+    }
+    result.descriptor =
+        ::openat(folder.Descriptor(), NativePath(name).constData(), kReadFlags | O_NOFOLLOW);
+    if (result.descriptor < 0) {
+        result.missing = errno == ENOENT;
+        return refuse(errno, errno == ELOOP ? kSymbolicLink : SystemReason(errno));
+    }
+    struct stat self {};
     struct stat info {};
-    if (::fstat(result.descriptor, &info) != 0) {
-        ::close(std::exchange(result.descriptor, -1));
-        return refuse(errno, SystemReason(errno));
+    if (::fstat(folder.Descriptor(), &self) == 0 && ::fstat(result.descriptor, &info) == 0 &&
+        S_ISREG(info.st_mode)) {
+        QString reason = HeldFolderReason(info);
+        if (reason.isEmpty() && IsSharedFolder(self.st_uid, self.st_mode))
+            reason = SharedFolderReason(info);
+        if (!reason.isEmpty()) {
+            ::close(std::exchange(result.descriptor, -1));
+            return refuse(0, reason);
+        }
     }
-    const QString kind = KindReason(info.st_mode);
-    if (!kind.isEmpty()) {
-        ::close(std::exchange(result.descriptor, -1));
-        return refuse(0, kind);
-    }
-    ::fcntl(result.descriptor, F_SETFL, ::fcntl(result.descriptor, F_GETFL) & ~O_NONBLOCK);
-    return result;
+    return OnlyRegular(std::move(result));
 }
 
 bool ReadAndClose(int descriptor, QByteArray *content, QString *reason)
