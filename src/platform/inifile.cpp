@@ -1,6 +1,7 @@
 #include "platform/inifile.h"
 
 #include "platform/error.h"
+#include "platform/heldfolder.h"
 #include "platform/initext.h"
 #include "platform/safefile.h"
 
@@ -170,7 +171,17 @@ QByteArray Utf8AsUtf16(QByteArrayView text, bool little)
 
 TIniFile::TIniFile(const QString &fileName) : fileName_(fileName)
 {
-    const FileForReading file = OpenForReading(fileName_, FileGuard::SharedFolders);
+    Load(OpenForReading(fileName_, FileGuard::SharedFolders));
+}
+
+TIniFile::TIniFile(const HeldFolder &folder, const QString &name)
+    : fileName_(folder.FilePath(name)), folder_(&folder), name_(name)
+{
+    Load(OpenForReading(folder, name));
+}
+
+void TIniFile::Load(const FileForReading &file)
+{
     if (file.missing)
         return;
     QByteArray bytes;
@@ -422,7 +433,8 @@ void TIniFile::UpdateFile()
     }
     }
 
-    const QString reason = ReplaceFileContents(fileName_, pieces);
+    const QString reason = folder_ ? ReplaceFileContents(*folder_, name_, pieces)
+                                   : ReplaceFileContents(fileName_, pieces);
     if (!reason.isEmpty())
         throw cannotWrite(reason);
     dirty_ = false;

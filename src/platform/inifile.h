@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 
+class HeldFolder;
 class IniName;
+struct FileForReading;
 
 // Reads and updates an INI file the way the palette files have always been read
 // and written: names match regardless of case, the first of duplicate entries
@@ -15,6 +17,9 @@ class IniName;
 class TIniFile {
 public:
     explicit TIniFile(const QString &fileName);
+    // The file name in a folder held open, read and written there whatever becomes of
+    // the folder's name; the folder must stay held while this object lives.
+    TIniFile(const HeldFolder &folder, const QString &name);
     ~TIniFile();
 
     QString ReadString(const QString &section, const QString &key,
@@ -36,6 +41,7 @@ private:
         QList<PendingKey> keys;
     };
 
+    void Load(const FileForReading &file);
     qsizetype FindSection(const IniName &section) const;
     const PendingKey *FindPending(const QString &section, const QString &key) const;
     struct Rendering;
@@ -43,6 +49,8 @@ private:
     qsizetype RenderSection(Rendering &out, qsizetype body, const PendingSection &section) const;
 
     QString fileName_;
+    const HeldFolder *folder_ = nullptr;
+    QString name_; // in folder_
     // The file's text without byte-order mark; UTF-16 files are held as UTF-8, lone
     // surrogates included, so that what is not changed is written back unit for unit.
     QByteArray content_;

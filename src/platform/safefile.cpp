@@ -1,322 +1,38 @@
 #include "platform/safefile.h"
 
+#include "platform/fileaccess.h"
+#include "platform/heldfolder.h"
 #include "platform/nativepath.h"
 
-#include <QFile>
-#include <QRandomGenerator>
-
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
+using namespace fileaccess;
+
 namespace {
 
-constexpr int kMaxLinkHops = 8;
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-QString SystemReason(int error)
+// Only a regular file is read, and then without the flag that kept open() from waiting.
+FileForReading OnlyRegular(FileForReading result)
 {
-    switch (error) {
-    case ENOENT:
-        return QStringLiteral("Die Datei wurde nicht gefunden");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("Zugriff verweigert");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("Der Datenträger ist voll");
-    case EROFS:
-        return QStringLiteral("Der Datenträger ist schreibgeschützt");
-    case EFBIG:
-        return QStringLiteral("Die Datei würde zu groß werden");
-    case ELOOP:
-        return QStringLiteral("Zu viele symbolische Verknüpfungen");
-    case EISDIR:
-        return QStringLiteral("Der Pfad ist ein Ordner");
-    case EIO:
-        return QStringLiteral("Ein Ein- oder Ausgabefehler ist aufgetreten");
-    case ENOTDIR:
-        return QStringLiteral("Ein Teil des Pfades ist kein Ordner");
-    case ENAMETOOLONG:
-        return QStringLiteral("Der Pfad ist zu lang");
-    case ETXTBSY:
-    case EBUSY:
-        return QStringLiteral("Die Datei wird gerade von einem anderen Programm benutzt");
-    case ENXIO: // a socket, or a device with nothing behind it
-    case ENODEV:
-        return QStringLiteral("Der Pfad ist keine gewöhnliche Datei");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
-}
-
-// Empty for a regular file, else what the path is instead.
-QString KindReason(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return {};
-    if (S_ISDIR(mode))
-        return QStringLiteral("Der Pfad ist ein Ordner");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("Der Pfad ist eine Pipe, keine Datei");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("Der Pfad ist ein Gerät, keine Datei");
-    return QStringLiteral("Der Pfad ist keine gewöhnliche Datei");
-}
-
-const QString kLinkInSharedFolder =
-    QStringLiteral("Die Datei ist eine symbolische Verknüpfung in einem Ordner, den auch andere "
-                   "Benutzer ändern können");
-
-const QString kNoNewFiles = QStringLiteral("In diesem Ordner können keine Dateien angelegt werden");
-
-// Empty when a file found in a shared folder may be used.
-QString SharedFolderReason(const struct stat &info)
-{
-    if (info.st_uid != ::geteuid())
-        return QStringLiteral("Die Datei gehört einem anderen Benutzer");
-    if (info.st_nlink > 1)
-        return QStringLiteral("Die Datei hat noch einen weiteren Namen (feste Verknüpfung)");
-    return {};
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    void reset(int fd)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-// The folder a path names its file in, opened once so that every later step works
-// on that very folder even if its name is changed meanwhile.
-struct Folder {
-    QString path;
-    QByteArray name;
-    Descriptor fd;
-    bool shared = false;
-    int error = 0;
-};
-
-void OpenFolderOf(const QString &path, Folder *folder)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    folder->path = slash < 0    ? QStringLiteral(".")
-                   : slash == 0 ? QStringLiteral("/")
-                                : path.left(slash);
-    folder->name = NativePath(path.mid(slash + 1));
-    // O_PATH: a folder we may pass through but not list still holds files we may use.
-    const int fd = ::open(NativePath(folder->path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        folder->error = errno;
-        return;
-    }
-    folder->fd.reset(fd);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        folder->error = errno;
-        return;
-    }
-    folder->shared = IsSharedFolder(info.st_uid, info.st_mode);
-}
-
-QString LinkTarget(const Folder &folder)
-{
-    QByteArray target(4096, Qt::Uninitialized);
-    const ssize_t size =
-        ::readlinkat(folder.fd.get(), folder.name.constData(), target.data(), target.size());
-    if (size >= target.size())
-        errno = ENAMETOOLONG;
-    if (size < 0 || size >= target.size())
-        return {};
-    target.truncate(size);
-    const QString text = PathFromNative(target);
-    if (text.startsWith(QLatin1Char('/')))
-        return text;
-    return folder.path + QLatin1Char('/') + text;
-}
-
-bool WriteAll(int fd, const char *data, qsizetype size, off_t offset, bool positioned)
-{
-    if (size == 0)
-        return true;
-    while (size > 0) {
-        const ssize_t written =
-            positioned ? ::pwrite(fd, data, size_t(size), offset) : ::write(fd, data, size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += written;
-        size -= written;
-        offset += written;
-    }
-    return true;
-}
-
-bool WritePieces(int fd, const FilePieces &pieces, bool positioned)
-{
-    off_t offset = 0;
-    for (const QByteArrayView piece : pieces) {
-        if (!WriteAll(fd, piece.data(), piece.size(), offset, positioned))
-            return false;
-        offset += piece.size();
-    }
-    return true;
-}
-
-qsizetype TotalSize(const FilePieces &pieces)
-{
-    qsizetype size = 0;
-    for (const QByteArrayView piece : pieces)
-        size += piece.size();
-    return size;
-}
-
-bool SyncData(int fd)
-{
-    // Some file systems cannot sync at all; that is no reason to fail the write.
-    return ::fdatasync(fd) == 0 || errno == EINVAL || errno == EROFS;
-}
-
-// For a file in a folder we may not write: rewriting it in place is the only way.
-// The space is reserved first, so a full disk is found before any old byte is gone.
-// Also for a file that must stay the same file; then the folder may well be writable.
-QString RewriteInPlace(const Folder &folder, const struct stat &old, const FilePieces &content,
-                       bool folderWritable = false)
-{
-    Descriptor fd(::openat(folder.fd.get(), folder.name.constData(),
-                           O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0 && (errno == EACCES || errno == EPERM))
-        return folderWritable
-                   ? QStringLiteral("Die Datei kann nicht beschrieben werden")
-                   : QStringLiteral("Der Ordner und die Datei können nicht beschrieben werden");
-    if (fd.get() < 0)
-        return SystemReason(errno);
-    struct stat now {};
-    if (::fstat(fd.get(), &now) != 0)
-        return SystemReason(errno);
-    if (now.st_dev != old.st_dev || now.st_ino != old.st_ino || !S_ISREG(now.st_mode))
-        return QStringLiteral("Die Datei wurde währenddessen ersetzt");
-    const qsizetype size = TotalSize(content);
-    if (size > now.st_size) {
-        const int error = ::posix_fallocate(fd.get(), 0, off_t(size));
-        if (error == ENOSPC || error == EDQUOT || error == EFBIG)
-            return SystemReason(error);
-    }
-    if (!WritePieces(fd.get(), content, true) || ::ftruncate(fd.get(), off_t(size)) != 0 ||
-        !SyncData(fd.get()))
-        return SystemReason(errno);
-    if (::close(fd.release()) != 0)
-        return SystemReason(errno);
-    return {};
-}
-
-// Whether the file carries extended attributes (an access list among them) that a
-// new file would not get. Those of the security namespace are given to every new
-// file by the system's own policy.
-bool HasOwnAttributes(const Folder &folder)
-{
-    Descriptor fd(::openat(folder.fd.get(), folder.name.constData(),
-                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return false;
-    const ssize_t size = ::flistxattr(fd.get(), nullptr, 0);
-    if (size <= 0)
-        return false;
-    QByteArray names(size, Qt::Uninitialized);
-    const ssize_t got = ::flistxattr(fd.get(), names.data(), size_t(names.size()));
-    if (got <= 0)
-        return got < 0 && errno == ERANGE; // grown meanwhile: there are some
-    names.truncate(got);
-    for (const QByteArray &name : names.split('\0')) {
-        if (!name.isEmpty() && !name.startsWith("security."))
-            return true;
-    }
-    return false;
-}
-
-QString TemporaryName(const QByteArray &name)
-{
-    return PathFromNative(name) + QLatin1Char('.') +
-           QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffull, 36);
-}
-
-QString ReplaceIn(const Folder &folder, const struct stat *old, const FilePieces &content)
-{
-    const mode_t mode = old ? (old->st_mode & 07777) : 0666;
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-        temporary = NativePath(TemporaryName(folder.name));
-        fd = ::openat(folder.fd.get(), temporary.constData(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        const int error = errno;
-        if (old && (error == EACCES || error == EPERM || error == EROFS))
-            return RewriteInPlace(folder, *old, content);
-        if (error == EACCES || error == EPERM)
-            return QStringLiteral("Der Ordner kann nicht beschrieben werden");
-        // The folder was opened a moment ago, so this is a file system that makes no
-        // files by name (/proc), not a missing file.
-        if (error == ENOENT) {
-            struct stat self {};
-            return ::fstat(folder.fd.get(), &self) == 0 && self.st_nlink == 0
-                       ? QStringLiteral("Der Ordner ist nicht mehr vorhanden")
-                       : kNoNewFiles;
-        }
-        return SystemReason(error);
-    }
-
-    Descriptor file(fd);
-    const auto fail = [&](int error) {
-        ::unlinkat(folder.fd.get(), temporary.constData(), 0);
-        return SystemReason(error);
+    const auto refuse = [&](int error, const QString &reason) {
+        ::close(std::exchange(result.descriptor, -1));
+        result.error = error;
+        result.reason = reason;
+        return std::move(result);
     };
-    if (old) {
-        // The umask must not narrow or widen who may read the palette afterwards,
-        // and a file root rewrites for a user stays that user's.
-        ::fchmod(fd, mode);
-        if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
-            ::fchown(fd, old->st_uid, old->st_gid) != 0) {
-            // Not allowed for an ordinary user: the file becomes ours, as any editor does.
-        }
-    }
-    if (!WritePieces(fd, content, false) || !SyncData(fd))
-        return fail(errno);
-    if (::close(file.release()) != 0)
-        return fail(errno);
-    if (::renameat(folder.fd.get(), temporary.constData(), folder.fd.get(),
-                   folder.name.constData()) != 0)
-        return fail(errno);
-    ::fsync(folder.fd.get());
-    return {};
+    struct stat info {};
+    if (::fstat(result.descriptor, &info) != 0)
+        return refuse(errno, SystemReason(errno));
+    const QString kind = KindReason(info.st_mode);
+    if (!kind.isEmpty())
+        return refuse(0, kind);
+    ::fcntl(result.descriptor, F_SETFL, ::fcntl(result.descriptor, F_GETFL) & ~O_NONBLOCK);
+    return result;
 }
 
 } // namespace
@@ -335,10 +51,9 @@ FileForReading OpenForReading(const QString &path, FileGuard guard)
         result.reason = reason;
         return std::move(result);
     };
-    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
     if (guard == FileGuard::None) {
-        const int fd = ::open(NativePath(path).constData(), flags);
+        const int fd = ::open(NativePath(path).constData(), kReadFlags);
         if (fd < 0) {
             result.missing = errno == ENOENT || errno == ENOTDIR;
             return refuse(errno, SystemReason(errno == ENOTDIR ? ENOENT : errno));
@@ -355,7 +70,8 @@ FileForReading OpenForReading(const QString &path, FileGuard guard)
             }
             if (folder.name.isEmpty())
                 return refuse(0, KindReason(S_IFDIR));
-            const int fd = ::openat(folder.fd.get(), folder.name.constData(), flags | O_NOFOLLOW);
+            const int fd =
+                ::openat(folder.fd.get(), folder.name.constData(), kReadFlags | O_NOFOLLOW);
             if (fd >= 0) {
                 result.descriptor = fd;
                 if (folder.shared) {
@@ -384,18 +100,40 @@ FileForReading OpenForReading(const QString &path, FileGuard guard)
         }
     }
 
+    return OnlyRegular(std::move(result));
+}
+
+FileForReading OpenForReading(const HeldFolder &folder, const QString &name)
+{
+    FileForReading result;
+    const auto refuse = [&](int error, const QString &reason) {
+        result.error = error;
+        result.reason = reason;
+        return std::move(result);
+    };
+    if (!folder.IsOpen()) {
+        result.missing = folder.Error() == ENOENT || folder.Error() == ENOTDIR;
+        return refuse(folder.Error(), SystemReason(result.missing ? ENOENT : folder.Error()));
+    }
+    result.descriptor =
+        ::openat(folder.Descriptor(), NativePath(name).constData(), kReadFlags | O_NOFOLLOW);
+    if (result.descriptor < 0) {
+        result.missing = errno == ENOENT;
+        return refuse(errno, errno == ELOOP ? kSymbolicLink : SystemReason(errno));
+    }
+    struct stat self {};
     struct stat info {};
-    if (::fstat(result.descriptor, &info) != 0) {
-        ::close(std::exchange(result.descriptor, -1));
-        return refuse(errno, SystemReason(errno));
+    if (::fstat(folder.Descriptor(), &self) == 0 && ::fstat(result.descriptor, &info) == 0 &&
+        S_ISREG(info.st_mode)) {
+        QString reason = HeldFolderReason(info);
+        if (reason.isEmpty() && IsSharedFolder(self.st_uid, self.st_mode))
+            reason = SharedFolderReason(info);
+        if (!reason.isEmpty()) {
+            ::close(std::exchange(result.descriptor, -1));
+            return refuse(0, reason);
+        }
     }
-    const QString kind = KindReason(info.st_mode);
-    if (!kind.isEmpty()) {
-        ::close(std::exchange(result.descriptor, -1));
-        return refuse(0, kind);
-    }
-    ::fcntl(result.descriptor, F_SETFL, ::fcntl(result.descriptor, F_GETFL) & ~O_NONBLOCK);
-    return result;
+    return OnlyRegular(std::move(result));
 }
 
 bool ReadAndClose(int descriptor, QByteArray *content, QString *reason)
@@ -424,61 +162,4 @@ bool ReadAndClose(int descriptor, QByteArray *content, QString *reason)
     bytes.truncate(size);
     *content = std::move(bytes);
     return true;
-}
-
-QString ReplaceFileContents(const QString &path, const QByteArray &content)
-{
-    return ReplaceFileContents(path, FilePieces{QByteArrayView(content)});
-}
-
-QString ReplaceFileContents(const QString &path, const FilePieces &content)
-{
-    QString target = path;
-    for (int hop = 0;; ++hop) {
-        Folder folder;
-        OpenFolderOf(target, &folder);
-        if (folder.error == ENOENT)
-            return QStringLiteral("Der Ordner ist nicht vorhanden");
-        if (folder.error == ENOTDIR)
-            return QStringLiteral("Ein Teil des Pfades ist kein Ordner");
-        if (folder.error != 0)
-            return SystemReason(folder.error);
-        if (folder.name.isEmpty())
-            return KindReason(S_IFDIR);
-
-        struct stat old {};
-        if (::fstatat(folder.fd.get(), folder.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT)
-                return SystemReason(errno);
-            return ReplaceIn(folder, nullptr, content);
-        }
-        if (S_ISLNK(old.st_mode)) {
-            if (folder.shared)
-                return kLinkInSharedFolder;
-            if (hop == kMaxLinkHops)
-                return SystemReason(ELOOP);
-            target = LinkTarget(folder);
-            if (target.isEmpty())
-                return SystemReason(errno);
-            continue;
-        }
-        const QString kind = KindReason(old.st_mode);
-        if (!kind.isEmpty())
-            return kind;
-        if (folder.shared) {
-            const QString reason = SharedFolderReason(old);
-            if (!reason.isEmpty())
-                return reason;
-        }
-        // Marked read-only by its owner: refused for everyone, root too, whom the mode
-        // would not stop.
-        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            return QStringLiteral("Die Datei ist schreibgeschützt");
-        // A new file would be a new inode: another name of the file would keep the old
-        // content, and attributes or an access list on it would be gone.
-        if (old.st_nlink > 1 || HasOwnAttributes(folder))
-            return RewriteInPlace(folder, old, content,
-                                  ::faccessat(folder.fd.get(), ".", W_OK, AT_EACCESS) == 0);
-        return ReplaceIn(folder, &old, content);
-    }
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+class HeldFolder;
+
 // How much a file is trusted before it is read.
 enum class FileGuard {
     // Any regular file the path leads to, through symbolic links too (pictures).
@@ -47,6 +49,14 @@ QString ReplaceFileContents(const QString &path, const QByteArray &content);
 // with a few changed lines need not be joined in memory first.
 using FilePieces = QList<QByteArrayView>;
 QString ReplaceFileContents(const QString &path, const FilePieces &content);
+
+// Both for the file name in a folder held open: the file is read or made in that very
+// folder whatever becomes of the folder's name meanwhile. A symbolic link there is never
+// followed and a file of another user never used, so nothing leads out of the folder;
+// otherwise the rules above hold. A folder that could not be opened gives its reason.
+FileForReading OpenForReading(const HeldFolder &folder, const QString &name);
+QString ReplaceFileContents(const HeldFolder &folder, const QString &name,
+                            const FilePieces &content);
 
 // True when users other than us can create, remove or rename names in the folder.
 bool IsSharedFolder(unsigned ownerId, unsigned mode);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <cerrno>
@@ -25,28 +26,41 @@ const QString kPaletteName = QStringLiteral("farbschema.tno");
             .arg(QDir::toNativeSeparators(path), reason));
 }
 
-bool IsPrivateFolder(const QString &path)
+// Checked on the opened folder itself, so what is checked is what the name led to and
+// what the palette goes into. A folder we did not just make must have been closed to
+// others already, since whoever could enter it may have left something there.
+HeldFolder OpenOurClosedFolder(int parent, const QString &name, const QString &path, bool madeByUs)
 {
+    HeldFolder folder(::openat(parent, QFile::encodeName(name).constData(),
+                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC),
+                      path);
     struct stat info {};
-    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &info) == 0 &&
-           S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
-}
-
-// Checked on the opened folder itself, so what is checked is what the name led to.
-bool IsOurClosedFolder(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    bool ours = ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid();
+    if (!folder.IsOpen() || ::fstat(folder.Descriptor(), &info) != 0 ||
+        info.st_uid != ::geteuid() || (!madeByUs && (info.st_mode & 0077) != 0))
+        return {};
     // A umask may have widened nothing but could have left it narrower; fix the mode
     // of a folder that is ours only through the descriptor.
-    if (ours && (info.st_mode & 07777) != 0700)
-        ours = ::fchmod(fd, 0700) == 0;
-    ::close(fd);
-    return ours;
+    if ((info.st_mode & 07777) != 0700 && ::fchmod(folder.Descriptor(), 0700) != 0)
+        return {};
+    return folder;
+}
+
+// What mkdtemp does, in a held folder: a fresh folder with a name nobody can guess.
+bool MakeFreshFolder(int parent, const QString &prefix, QString *name)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString candidate = prefix + QLatin1Char('-');
+        for (int i = 0; i < 6; ++i)
+            candidate += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(62)]);
+        if (::mkdirat(parent, QFile::encodeName(candidate).constData(), 0700) == 0) {
+            *name = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 // The fresh folder made for this run when someone else holds the usual name; reused
@@ -61,30 +75,33 @@ QString &RunFolder()
 // inside it. The usual name is taken when it is provably ours and closed to others;
 // when someone else holds that name, a fresh folder with an unguessable name is made,
 // once per run.
-QString PrivateFolderIn(const QString &shared)
+HeldFolder PrivateFolderIn(const HeldFolder &shared)
 {
-    const QString usual = QDir(shared).filePath(QStringLiteral("imgpicker-%1").arg(::geteuid()));
-    const QByteArray native = QFile::encodeName(usual);
-    const bool made = ::mkdir(native.constData(), 0700) == 0;
-    struct stat info {};
-    if (made || (::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-                 info.st_uid == ::geteuid() && (info.st_mode & 0077) == 0)) {
-        if (IsOurClosedFolder(usual))
-            return usual;
-    }
+    const int parent = shared.Descriptor();
+    const QString usualName = QStringLiteral("imgpicker-%1").arg(::geteuid());
+    const QString usual = shared.FilePath(usualName);
+    const bool made = ::mkdirat(parent, QFile::encodeName(usualName).constData(), 0700) == 0;
+    if (HeldFolder folder = OpenOurClosedFolder(parent, usualName, usual, made); folder.IsOpen())
+        return folder;
 
     QString &run = RunFolder();
-    if (!run.isEmpty() && run.startsWith(usual + QLatin1Char('-')) && IsOurClosedFolder(run))
-        return run;
-    QByteArray pattern = native + "-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        RefuseFolder(shared, errno == EACCES || errno == EPERM || errno == EROFS
-                                 ? QStringLiteral("nicht beschrieben werden kann")
-                                 : QStringLiteral("keinen privaten Ordner aufnehmen kann"));
+    if (!run.isEmpty() && run.startsWith(usual + QLatin1Char('-'))) {
+        HeldFolder folder = OpenOurClosedFolder(parent, QFileInfo(run).fileName(), run, true);
+        if (folder.IsOpen())
+            return folder;
+    }
+    QString fresh;
+    if (!MakeFreshFolder(parent, usualName, &fresh))
+        RefuseFolder(shared.Path(), errno == EACCES || errno == EPERM || errno == EROFS
+                                        ? QStringLiteral("nicht beschrieben werden kann")
+                                        : QStringLiteral("keinen privaten Ordner aufnehmen kann"));
     if (run.isEmpty())
         std::atexit(RemoveTempPaletteFolder);
-    run = QFile::decodeName(pattern);
-    return run;
+    run = shared.FilePath(fresh);
+    HeldFolder folder = OpenOurClosedFolder(parent, fresh, run, true);
+    if (!folder.IsOpen())
+        RefuseFolder(shared.Path(), QStringLiteral("keinen privaten Ordner aufnehmen kann"));
+    return folder;
 }
 
 bool IsOursOrRoots(const struct stat &info)
@@ -103,17 +120,20 @@ bool OpenToOthers(const struct stat &info)
 // A folder open to others passes only with the sticky bit, when the next one down is
 // ours or root's, since then nobody else may rename that one. Where the way ends
 // early (nothing there, or a file), only whoever may write the last folder could
-// change that, and writing the palette names the reason.
-bool WaySafe(const QString &folder)
+// change that, and writing the palette names the reason. When safe, end is the folder
+// itself, held open by the very walk that checked it, or why the way ended early.
+bool WaySafe(const QString &folder, HeldFolder *end)
 {
     const QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     bool safe = fd >= 0;
+    int error = 0;
     for (qsizetype i = 0; safe && i < parts.size(); ++i) {
         struct stat here {};
         safe = ::fstat(fd, &here) == 0 && IsOursOrRoots(here);
         const int next = ::openat(fd, QFile::encodeName(parts[i]).constData(),
                                   O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        error = errno;
         ::close(fd);
         fd = next;
         if (next < 0) {
@@ -128,7 +148,9 @@ bool WaySafe(const QString &folder)
         if (safe && i + 1 < parts.size())
             safe = IsOursOrRoots(below);
     }
-    if (fd >= 0)
+    if (safe)
+        *end = fd >= 0 ? HeldFolder(fd, folder) : HeldFolder::Missing(folder, error);
+    else if (fd >= 0)
         ::close(fd);
     return safe;
 }
@@ -150,35 +172,45 @@ QString ResolvedPath(const QString &absolute)
     }
 }
 
-// The user's own runtime folder, when there is one that only the user can enter.
-QString PrivateRuntimeFolder()
+// The user's own runtime folder, held open, when there is one that only the user can enter.
+HeldFolder PrivateRuntimeFolder()
 {
     // Read directly rather than through QStandardPaths, which would invent and
     // create a fallback folder of its own when the variable is missing.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return IsPrivateFolder(runtime) ? runtime : QString();
+    if (!QDir::isAbsolutePath(runtime))
+        return {};
+    HeldFolder folder(::open(QFile::encodeName(runtime).constData(),
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC),
+                      runtime);
+    struct stat info {};
+    if (!folder.IsOpen() || ::fstat(folder.Descriptor(), &info) != 0 ||
+        info.st_uid != ::geteuid() || (info.st_mode & 0777) != 0700)
+        return {};
+    return folder;
 }
 
 // The folder itself when only we (or root) can create names in it, else a private
 // folder inside it, else a refusal. A path that is no folder is left alone: writing
 // the palette then names the reason.
-QString UsableFolder(const QString &given)
+HeldFolder UsableFolder(const QString &given)
 {
     // The editor is started elsewhere and gets the palette's full path.
     const QString folder = QFileInfo(given).absoluteFilePath();
     const QString real = ResolvedPath(folder);
-    if (!WaySafe(real)) {
-        const QString runtime = PrivateRuntimeFolder();
-        if (!runtime.isEmpty())
+    HeldFolder checked;
+    if (!WaySafe(real, &checked)) {
+        HeldFolder runtime = PrivateRuntimeFolder();
+        if (runtime.IsOpen())
             return runtime;
         RefuseFolder(folder, QStringLiteral("in einem Ordner liegt, in dem ein anderer Benutzer "
                                             "ihn ersetzen könnte"));
     }
     struct stat info {};
-    if (::stat(QFile::encodeName(real).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return real;
+    if (!checked.IsOpen() || ::fstat(checked.Descriptor(), &info) != 0)
+        return checked;
     if (!IsSharedFolder(info.st_uid, info.st_mode))
-        return real;
+        return checked;
     // A folder of ours inside only stays ours while nobody else may rename it away,
     // which holds in a folder of ours or root's with the sticky bit (like /tmp).
     if (info.st_uid != ::geteuid() && info.st_uid != 0)
@@ -187,28 +219,28 @@ QString UsableFolder(const QString &given)
         RefuseFolder(folder,
                      QStringLiteral("auch anderen Benutzern erlaubt, fremde Dateien darin zu "
                                     "ersetzen"));
-    return PrivateFolderIn(real);
-}
-
-[[noreturn]] void CannotWrite(const QString &path, const QString &reason)
-{
-    throw CannotWriteError(path, reason);
+    return PrivateFolderIn(checked);
 }
 
 } // namespace
 
-QString TempPaletteFolder()
+HeldFolder TempPaletteFolder()
 {
     // The variable's lower-case name is the one the program has always honoured.
     const QString temp = qEnvironmentVariable("temp");
     if (!temp.isEmpty())
         return UsableFolder(temp);
 
-    const QString runtime = PrivateRuntimeFolder();
-    if (!runtime.isEmpty())
+    HeldFolder runtime = PrivateRuntimeFolder();
+    if (runtime.IsOpen())
         return runtime;
 
     return UsableFolder(QDir::tempPath());
+}
+
+QString TempPaletteName()
+{
+    return kPaletteName;
 }
 
 void RemoveTempPaletteFolder()
@@ -230,16 +262,5 @@ void RemoveTempPaletteFolder()
 
 QString TempPalettePath()
 {
-    return QDir(TempPaletteFolder()).filePath(kPaletteName);
-}
-
-void CheckSafeToReplace(const QString &path)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return;
-    if (S_ISLNK(info.st_mode))
-        CannotWrite(path, QStringLiteral("Die Datei ist eine symbolische Verknüpfung"));
-    if (info.st_uid != ::geteuid())
-        CannotWrite(path, QStringLiteral("Die Datei gehört einem anderen Benutzer"));
+    return TempPaletteFolder().FilePath(kPaletteName);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/heldfolder.h"
+
 #include <QString>
 
 // The folder the palette handed to the editor goes to. It is the folder in the "temp"
@@ -10,8 +12,12 @@
 // folder that does not protect that private folder from being renamed is refused.
 // A folder below one that another user could change is not used either: then the
 // user's private runtime folder is, or, without one, it is refused. The folder is
-// always given as an absolute path.
-QString TempPaletteFolder();
+// always given as an absolute path. It is held open from its check on, so the palette
+// is written into the folder that was checked whatever becomes of the names on the way.
+HeldFolder TempPaletteFolder();
+
+// The name of the handed-over palette in TempPaletteFolder().
+QString TempPaletteName();
 
 // Removes the private folder made for this run, if one was, with the palette in it.
 // Runs at exit by itself.
@@ -19,7 +25,3 @@ void RemoveTempPaletteFolder();
 
 // The full path of the handed-over palette in TempPaletteFolder().
 QString TempPalettePath();
-
-// Refuses a path that is a symbolic link or a file of another user, so the
-// caller never writes through a link or into someone else's file.
-void CheckSafeToReplace(const QString &path);

@@ -1,5 +1,6 @@
 #include "picture/load/pictureloader.h"
 #include "platform/error.h"
+#include "platform/heldfolder.h"
 #include "platform/safefile.h"
 #include "support/files.h"
 #include "support/otheruser.h"
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -34,6 +36,8 @@ private slots:
     void linkedFileWeMayNotWrite();
     void reasonIsTheCause_data();
     void reasonIsTheCause();
+    void heldFolderWrittenWhereverItWent_data();
+    void heldFolderWrittenWhereverItWent();
 
 private:
     QTemporaryDir dir_;
@@ -318,6 +322,71 @@ void TestSafeFile::reasonIsTheCause()
     if (path.startsWith(QLatin1String("/proc/")) && !QFile::exists(QStringLiteral("/proc/self")))
         QSKIP("no /proc");
     QCOMPARE(ReplaceFileContents(path, "neu"), reason);
+}
+
+void TestSafeFile::heldFolderWrittenWhereverItWent_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("nothing there") << QStringLiteral("nothing") << QString();
+    QTest::newRow("file of ours") << QStringLiteral("file") << QString();
+    QTest::newRow("second name") << QStringLiteral("hard link") << QString();
+    QTest::newRow("symbolic link")
+        << QStringLiteral("link") << QStringLiteral("Die Datei ist eine symbolische Verknüpfung");
+    QTest::newRow("file of another user")
+        << QStringLiteral("foreign") << QStringLiteral("Die Datei gehört einem anderen Benutzer");
+    QTest::newRow("read-only file")
+        << QStringLiteral("read-only") << QStringLiteral("Die Datei ist schreibgeschützt");
+}
+
+// A held folder is written after its name has gone elsewhere, never through a link out
+// of it, and otherwise by the rules of a write by path.
+void TestSafeFile::heldFolderWrittenWhereverItWent()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (kind == QLatin1String("foreign") && ::geteuid() != 0)
+        QSKIP("needs root to give a file away");
+    QTemporaryDir dir;
+    const QString held = dir.filePath(QStringLiteral("gehalten"));
+    const QString moved = dir.filePath(QStringLiteral("verschoben"));
+    const QString outside = dir.filePath(QStringLiteral("draussen.tno"));
+    const QString path = held + QStringLiteral("/schema.tno");
+    const QByteArray native = QFile::encodeName(path);
+    QVERIFY(QDir().mkpath(held));
+    WriteBytes(outside, "draussen");
+    if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(outside, path));
+    else if (kind != QLatin1String("nothing"))
+        WriteBytes(path, "alt");
+    const QByteArray second = QFile::encodeName(held + QStringLiteral("/zweit.tno"));
+    if (kind == QLatin1String("hard link"))
+        QVERIFY(::link(native.constData(), second.constData()) == 0);
+    if (kind == QLatin1String("foreign"))
+        QVERIFY(::chown(native.constData(), 65534, 65534) == 0);
+    if (kind == QLatin1String("read-only"))
+        QVERIFY(::chmod(native.constData(), 0444) == 0);
+
+    const HeldFolder folder(
+        ::open(QFile::encodeName(held).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC), held);
+    QVERIFY(folder.IsOpen());
+    QVERIFY(QDir().rename(held, moved));
+    QVERIFY(QDir().mkpath(held));
+
+    const QByteArray content("neu");
+    QCOMPARE(ReplaceFileContents(folder, QStringLiteral("schema.tno"), FilePieces{content}),
+             reason);
+    QCOMPARE(ReadBytes(outside), QByteArray("draussen"));
+    QVERIFY(QDir(held).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    const QString written = moved + QStringLiteral("/schema.tno");
+    if (!reason.isEmpty()) {
+        if (kind != QLatin1String("link"))
+            QCOMPARE(ReadBytes(written), QByteArray("alt"));
+        return;
+    }
+    QCOMPARE(ReadBytes(written), content);
+    if (kind == QLatin1String("hard link"))
+        QCOMPARE(ReadBytes(moved + QStringLiteral("/zweit.tno")), content);
 }
 
 QTEST_GUILESS_MAIN(TestSafeFile)

@@ -1,3 +1,5 @@
+#include "platform/inifile.h"
+#include "scheme/tempfolder.h"
 #include "support/files.h"
 #include "support/formfixture.h"
 
@@ -50,6 +52,29 @@ mode_t LinkModeOf(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
 }
 
+// Sets an environment variable for the time of one test, or removes it.
+class Variable {
+public:
+    Variable(const char *name, const QString &value) : name_(name), old_(qgetenv(name))
+    {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+    ~Variable()
+    {
+        if (old_.isNull())
+            qunsetenv(name_);
+        else
+            qputenv(name_, old_);
+    }
+
+private:
+    const char *name_;
+    QByteArray old_;
+};
+
 } // namespace
 
 class HandoffRaceTest : public QObject {
@@ -58,6 +83,8 @@ private slots:
     void secondUserCannotRedirectThePalette_data();
     void secondUserCannotRedirectThePalette();
     void secondUserCannotSwapOurFolder();
+    void checkedFolderSwappedBeforeTheWrite_data();
+    void checkedFolderSwappedBeforeTheWrite();
 };
 
 void HandoffRaceTest::secondUserCannotRedirectThePalette_data()
@@ -189,6 +216,59 @@ void HandoffRaceTest::secondUserCannotSwapOurFolder()
     QCOMPARE(f.starts.size(), size_t(kHandOffs * 2));
     for (const FormFixture::Start &start : f.starts)
         QCOMPARE(start.argument, path("laufzeit/farbschema.tno"));
+}
+
+void HandoffRaceTest::checkedFolderSwappedBeforeTheWrite_data()
+{
+    // The folder that is checked, and the folder "temp" names.
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QString>("temp");
+    QTest::newRow("folder of ours") << QStringLiteral("eigen") << QStringLiteral("eigen");
+    QTest::newRow("private folder in a shared folder")
+        << QStringLiteral("shared/imgpicker-0") << QStringLiteral("shared");
+    QTest::newRow("runtime folder instead of one below another user's")
+        << QStringLiteral("laufzeit") << QStringLiteral("fremd/temp");
+}
+
+// The moment between checking the folder and writing the palette, taken on purpose: the
+// folder is renamed away and another user's folder that everybody can read is put in its
+// place. The test does it as root; whoever owned a folder on the way could do the same.
+// The palette must still land in the folder that was checked.
+void HandoffRaceTest::checkedFolderSwappedBeforeTheWrite()
+{
+    QFETCH(QString, checked);
+    QFETCH(QString, temp);
+    if (::geteuid() != 0)
+        QSKIP("needs root to give a folder to another user");
+
+    FormFixture f;
+    const auto path = [&](const QString &name) { return f.dir.filePath(name); };
+    const auto native = [&](const QString &name) { return QFile::encodeName(path(name)); };
+    QVERIFY(::chmod(native(QStringLiteral(".")).constData(), 0755) == 0);
+    for (const char *folder : {"eigen", "shared", "fremd/temp", "laufzeit"}) {
+        QVERIFY(QDir().mkpath(path(QString::fromUtf8(folder))));
+        QVERIFY(::chmod(native(QString::fromUtf8(folder)).constData(), 0700) == 0);
+    }
+    QVERIFY(::chmod(native(QStringLiteral("shared")).constData(), 01777) == 0);
+    QVERIFY(::chown(native(QStringLiteral("fremd")).constData(), 65534, 65534) == 0);
+    Variable tempVariable("temp", path(temp));
+    Variable runtimeVariable("XDG_RUNTIME_DIR", path(QStringLiteral("laufzeit")));
+    TForm1 &form = f.Create();
+
+    const HeldFolder folder = TempPaletteFolder();
+    QCOMPARE(folder.Path(), path(checked));
+    const QString away = checked + QStringLiteral("-weg");
+    QVERIFY(::rename(native(checked).constData(), native(away).constData()) == 0);
+    QVERIFY(::mkdir(native(checked).constData(), 0755) == 0);
+    QVERIFY(::chown(native(checked).constData(), 65534, 65534) == 0);
+
+    TIniFile ini(folder, TempPaletteName());
+    form.PaletteSpeichern(ini);
+
+    QCOMPARE(QDir(path(checked)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    QVERIFY(
+        ReadBytes(QDir(path(away)).filePath(TempPaletteName())).startsWith("[Palette]\r\nFarbe1="));
 }
 
 QTEST_MAIN(HandoffRaceTest)

@@ -35,6 +35,15 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// Writes the palette the way the hand-off does: into the folder held since its check.
+void WritePalette()
+{
+    const HeldFolder folder = TempPaletteFolder();
+    TIniFile ini(folder, TempPaletteName());
+    ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("Farbe1"), 1);
+    ini.UpdateFile();
+}
+
 // Every test decides the environment itself, so a variable of the person running
 // the tests can neither change the outcome nor send files into their folders.
 class EnvironmentGuard {
@@ -139,7 +148,7 @@ void TestTempFolder::tempVariableWins()
     QVERIFY(::chmod(QFile::encodeName(dir_->path()).constData(), 0700) == 0);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_->path()));
 
-    QCOMPARE(TempPaletteFolder(), path);
+    QCOMPARE(TempPaletteFolder().Path(), path);
     QCOMPARE(TempPalettePath(), path + QStringLiteral("/farbschema.tno"));
 }
 
@@ -149,7 +158,7 @@ void TestTempFolder::privateRuntimeFolder()
     QVERIFY(QDir().mkpath(runtime));
     QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    QCOMPARE(TempPaletteFolder(), runtime);
+    QCOMPARE(TempPaletteFolder().Path(), runtime);
     QVERIFY(!QFileInfo::exists(OwnFolderPath()));
 }
 
@@ -172,12 +181,12 @@ void TestTempFolder::ownFolderCreatedPrivate()
     }
 
     const mode_t oldMask = ::umask(0);
-    const QString folder = TempPaletteFolder();
+    const QString folder = TempPaletteFolder().Path();
     ::umask(oldMask);
     QCOMPARE(folder, OwnFolderPath());
     QCOMPARE(ModeOf(folder), mode_t(0700));
     // A second call reuses the folder it made.
-    QCOMPARE(TempPaletteFolder(), folder);
+    QCOMPARE(TempPaletteFolder().Path(), folder);
 }
 
 void TestTempFolder::sharedTempVariableGetsPrivateFolder()
@@ -255,7 +264,7 @@ void TestTempFolder::squattedNameAvoided()
             QVERIFY(::chown(native.constData(), 65534, 65534) == 0);
     }
 
-    const QString folder = TempPaletteFolder();
+    const QString folder = TempPaletteFolder().Path();
     QVERIFY2(folder.startsWith(path + QLatin1Char('-')), qPrintable(folder));
     QCOMPARE(ModeOf(folder), mode_t(0700));
     QCOMPARE(QFileInfo(folder).ownerId(), ::geteuid());
@@ -264,8 +273,8 @@ void TestTempFolder::squattedNameAvoided()
         QVERIFY(QDir(target).isEmpty());
 }
 
-// In a folder of our own the INI writer follows a symbolic link as any editor
-// would, so the handed-over palette is checked for one beforehand.
+// In a folder of our own the INI writer follows a symbolic link by path as any editor
+// would; the handed-over palette, written in its held folder, never does.
 void TestTempFolder::plantedLinkNotFollowed()
 {
     const QString palette = TempPalettePath();
@@ -274,10 +283,7 @@ void TestTempFolder::plantedLinkNotFollowed()
     QVERIFY(QFile::link(victim, palette));
 
     try {
-        CheckSafeToReplace(palette);
-        TIniFile ini(palette);
-        ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("Farbe1"), 1);
-        ini.UpdateFile();
+        WritePalette();
         QFAIL("a symbolic link was accepted");
     } catch (const EImgError &error) {
         QCOMPARE(error.message(),
@@ -291,18 +297,24 @@ void TestTempFolder::plantedLinkNotFollowed()
 
 void TestTempFolder::foreignFileRefused()
 {
+    if (::geteuid() != 0)
+        QSKIP("needs root to give a file away");
+    qputenv("temp", QFile::encodeName(dir_->path()));
     const QString path = dir_->filePath(QStringLiteral("farbschema.tno"));
     WriteBytes(path, "theirs");
     QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
-    QVERIFY_THROWS_EXCEPTION(EImgError, CheckSafeToReplace(path));
+    QVERIFY_THROWS_EXCEPTION(EImgError, WritePalette());
+    QCOMPARE(ReadBytes(path), QByteArray("theirs"));
 }
 
 void TestTempFolder::safePathsAccepted()
 {
-    const QString missing = dir_->filePath(QStringLiteral("farbschema.tno"));
-    CheckSafeToReplace(missing);
-    WriteBytes(missing, "mine");
-    CheckSafeToReplace(missing);
+    qputenv("temp", QFile::encodeName(dir_->path()));
+    const QString palette = dir_->filePath(QStringLiteral("farbschema.tno"));
+    WritePalette();
+    WriteBytes(palette, "[Palette]\r\nFarbe1=5\r\nFarbe2=7\r\n");
+    WritePalette();
+    QCOMPARE(ReadBytes(palette), QByteArray("[Palette]\r\nFarbe1=1\r\nFarbe2=7\r\n"));
 }
 
 // The editor runs in a folder of its own: a relative name would point elsewhere there.
@@ -321,9 +333,9 @@ void TestTempFolder::relativeTempMadeAbsolute()
 void TestTempFolder::runFolderMadeOnceAndRemoved()
 {
     WriteBytes(OwnFolderPath(), "besetzt");
-    const QString folder = TempPaletteFolder();
+    const QString folder = TempPaletteFolder().Path();
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(TempPaletteFolder(), folder);
+        QCOMPARE(TempPaletteFolder().Path(), folder);
     const QString pattern = QStringLiteral("imgpicker-%1-*").arg(::geteuid());
     QCOMPARE(QDir(SharedFolder()).entryList({pattern}, QDir::Dirs).size(), 1);
     WriteBytes(QDir(folder).filePath(QStringLiteral("farbschema.tno")), "[Palette]\r\n");
@@ -358,10 +370,10 @@ void TestTempFolder::folderBelowAnotherUsersFolder()
         QVERIFY(QDir().mkpath(runtime));
         QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-        QCOMPARE(TempPaletteFolder(), runtime);
+        QCOMPARE(TempPaletteFolder().Path(), runtime);
         return;
     }
-    QVERIFY_THROWS_EXCEPTION(EImgError, TempPaletteFolder());
+    QVERIFY_THROWS_EXCEPTION(EImgError, TempPaletteFolder().Path());
 }
 
 QTEST_GUILESS_MAIN(TestTempFolder)

@@ -1,5 +1,6 @@
 #include "main/form/tform1.h"
 #include "platform/error.h"
+#include "platform/inifile.h"
 #include "scheme/tempfolder.h"
 
 void TForm1::ToolButton5Click()
@@ -16,9 +17,12 @@ void TForm1::ToolButton5Click()
     if (TintoraPfad.isEmpty())
         return;
 
-    const QString palette = TempPalettePath();
-    CheckSafeToReplace(palette);
-    PaletteSpeichern(palette);
+    // Written into the folder that was checked, through its descriptor: by its name the
+    // palette could end up wherever a folder on the way had been swapped to meanwhile.
+    const HeldFolder folder = TempPaletteFolder();
+    const QString palette = folder.FilePath(TempPaletteName());
+    TIniFile ini(folder, TempPaletteName());
+    PaletteSpeichern(ini);
     // A path that fails to start is forgotten, so that the next use asks again instead
     // of failing for ever; the launcher's own message says why when it knows.
     const QString program = TintoraPfad;

@@ -16,6 +16,11 @@ void TForm1::ToolButton2Click()
 void TForm1::PaletteSpeichern(const QString &FileName)
 {
     TIniFile ini(FileName);
+    PaletteSpeichern(ini);
+}
+
+void TForm1::PaletteSpeichern(TIniFile &ini)
+{
     for (int n = 1; n <= SwatchBoard::kSlotCount; ++n) {
         const bool filled = Board->IsFilled(n);
         // An empty slot is stored as the unresolved window-colour reference.

@@ -69,6 +69,7 @@ public:
     void Markierung();
     void Markierung2();
     void PaletteSpeichern(const QString &FileName);
+    void PaletteSpeichern(TIniFile &ini);
 
     // Controls of the window definition.
     TShape *Shape1 = nullptr;
