@@ -66,6 +66,18 @@ bool SyncData(int fd)
     return ::fdatasync(fd) == 0 || errno == EINVAL || errno == EROFS;
 }
 
+// The folder is held as a path descriptor, on which fsync does nothing; its entries reach
+// the disk through a readable descriptor of the same folder. A folder we may only pass
+// through cannot be synced, which the rename itself does not depend on.
+void SyncFolder(int folder)
+{
+    const int readable = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable < 0)
+        return;
+    ::fsync(readable);
+    ::close(readable);
+}
+
 // For a file in a folder we may not write: rewriting it in place is the only way.
 // The space is reserved first, so a full disk is found before any old byte is gone.
 // Also for a file that must stay the same file; then the folder may well be writable.
@@ -179,7 +191,7 @@ QString ReplaceIn(const Folder &folder, const struct stat *old, const FilePieces
     if (::renameat(folder.fd.get(), temporary.constData(), folder.fd.get(),
                    folder.name.constData()) != 0)
         return fail(errno);
-    ::fsync(folder.fd.get());
+    SyncFolder(folder.fd.get());
     return {};
 }
 
