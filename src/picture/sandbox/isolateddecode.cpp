@@ -48,8 +48,6 @@ void StartSpare()
     }
 }
 
-// The decoder ends with the thread that started it, so spares are started on the window's
-// thread; other threads start their own and ask the window's thread for the next spare.
 std::unique_ptr<DecoderProcess> TakeDecoder()
 {
     std::unique_ptr<DecoderProcess> taken;
@@ -59,12 +57,26 @@ std::unique_ptr<DecoderProcess> TakeDecoder()
             taken = std::move(spare);
         spare.reset();
     }
-    if (OnWindowThread())
-        StartSpare();
-    else if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &StartSpare, Qt::QueuedConnection);
     return taken ? std::move(taken) : DecoderProcess::Start();
 }
+
+// The next spare starts once the decode is over: starting it beside the decode would take
+// a processor from it. The decoder ends with the thread that started it, so spares are
+// started on the window's thread; other threads ask the window's thread for one.
+class SpareAfterwards {
+public:
+    SpareAfterwards() = default;
+    ~SpareAfterwards()
+    {
+        if (OnWindowThread())
+            StartSpare();
+        else if (QCoreApplication::instance())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &StartSpare,
+                                      Qt::QueuedConnection);
+    }
+    SpareAfterwards(const SpareAfterwards &) = delete;
+    SpareAfterwards &operator=(const SpareAfterwards &) = delete;
+};
 
 class BusyDecoder {
 public:
@@ -100,6 +112,7 @@ QString KindName(int descriptor, bool isBitmap)
 DecoderAnswer Run(DecoderJob job, PictureLoadControl *control)
 {
     job.kindName = KindName(job.descriptor, job.isBitmap);
+    const SpareAfterwards next;
     std::unique_ptr<DecoderProcess> decoder = TakeDecoder();
     const BusyDecoder registered(decoder->pid());
     return decoder->Decode(job, control, idleTimeoutMs.load());
