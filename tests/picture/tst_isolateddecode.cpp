@@ -249,6 +249,13 @@ void TestIsolatedDecode::picturesMatchTheLoader_data()
     QTest::newRow("grey JPEG, indexed with its palette") << "grey.jpg" << Encoded(grey, "jpg");
     QTest::newRow("bitmap") << "photo.bmp" << Encoded(Sample(), "bmp");
     QTest::newRow("PNG") << "photo.png" << Encoded(Sample(), "png");
+    // Rows that do not fill their last four bytes: the shared memory must pad them as a
+    // picture of the window's own does.
+    const QImage odd = Sample().copy(0, 0, 23, 15);
+    QTest::newRow("JPEG, padded rows") << "odd.jpg" << Encoded(odd, "jpg");
+    QTest::newRow("grey JPEG, padded rows")
+        << "oddgrey.jpg" << Encoded(odd.convertToFormat(QImage::Format_Grayscale8), "jpg");
+    QTest::newRow("bitmap, padded rows") << "odd.bmp" << Encoded(odd, "bmp");
 }
 
 void TestIsolatedDecode::picturesMatchTheLoader()

@@ -4,6 +4,7 @@
 #include "picture/decode/exiforientation.h"
 #include "picture/decode/loadcontrol.h"
 #include "picture/decode/memorylimit.h"
+#include "picture/decode/picturestorage.h"
 #include "platform/error.h"
 
 #include <algorithm>
@@ -294,7 +295,8 @@ QImage DecodeJpegScaled(const QByteArray &bytes, int scaleDenom, QSize *fullSize
         throw OutOfMemoryError();
     RefuseEmptyClaim(job.cinfo, bytes.size());
 
-    QImage image(int(job.cinfo.output_width), int(job.cinfo.output_height), OutputFormat(job));
+    QImage image = PictureStorage::NewPicture(int(job.cinfo.output_width),
+                                              int(job.cinfo.output_height), OutputFormat(job));
     if (image.isNull())
         throw OutOfMemoryError();
     job.pixels = image.bits();

@@ -19,12 +19,9 @@ namespace {
 
 constexpr qint64 kReadChunk = qint64(1) << 20;
 
-[[noreturn]] void ThrowCannotOpen(const QString &path, QString reason)
+[[noreturn]] void ThrowCannotOpen(const QString &path, const QString &reason)
 {
-    // The error box ends the sentence itself.
-    while (reason.endsWith(QLatin1Char('.')))
-        reason.chop(1);
-    throw CannotOpenError(path, reason);
+    throw CannotOpenPictureError(path, reason);
 }
 
 void OpenOrThrow(QFile &file, int descriptor, const QString &path)
@@ -76,6 +73,14 @@ bool IsBitmapPath(const QString &path)
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 && name.mid(dot).compare(QLatin1String(".bmp"), Qt::CaseInsensitive) == 0;
+}
+
+EImgError CannotOpenPictureError(const QString &path, QString reason)
+{
+    // The error box ends the sentence itself.
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return CannotOpenError(path, reason);
 }
 
 QImage LoadPictureFile(const QString &path, PictureLoadControl *control)

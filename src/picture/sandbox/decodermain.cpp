@@ -1,8 +1,10 @@
 // The decoder process: started by the window with its limits on the command line, it
 // decodes one picture and ends. Whatever a hostile file does to the readers happens here.
 #include "picture/decode/loadcontrol.h"
+#include "picture/decode/picturestorage.h"
 #include "picture/sandbox/decoderprotocol.h"
 #include "picture/sandbox/decoderservice.h"
+#include "picture/sandbox/sharedpicture.h"
 
 #include <QGuiApplication>
 
@@ -66,6 +68,7 @@ int main(int argc, char **argv)
     qInstallMessageHandler(Quiet);
     QGuiApplication app(argc, argv);
     WarmUpDecoders();
+    PictureStorage::SetPlace(&SharedPicture::Create);
 
     void *page =
         ::mmap(nullptr, kProgressBytes, PROT_READ | PROT_WRITE, MAP_SHARED, kProgressDescriptor, 0);

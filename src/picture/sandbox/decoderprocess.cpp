@@ -257,6 +257,9 @@ DecoderAnswer DecoderProcess::Answer(const DecoderJob &job, const QByteArray &pa
     void *mapped = ::mmap(nullptr, size_t(total), PROT_READ | PROT_WRITE, MAP_PRIVATE, memory, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
+    // Every page is read when the picture is shown or picked from; mapping them all at once
+    // costs a fraction of one fault each. Writes still copy the page first.
+    ::madvise(mapped, size_t(total), MADV_POPULATE_READ);
     auto *bytes = static_cast<uchar *>(mapped);
     QImage picture(bytes, reply.width, reply.height, qsizetype(reply.bytesPerLine), format, Unmap,
                    new Mapping{mapped, size_t(total)});

@@ -1,12 +1,14 @@
 #include "picture/sandbox/decoderservice.h"
 
 #include "picture/decode/loadcontrol.h"
+#include "picture/decode/memorylimit.h"
 #include "picture/decode/picturekind.h"
 #include "picture/load/pictureloader.h"
 #include "picture/load/picturepreview.h"
 #include "picture/sandbox/decoderconfinement.h"
 #include "picture/sandbox/decoderprotocol.h"
 #include "picture/sandbox/decodersocket.h"
+#include "picture/sandbox/sharedpicture.h"
 #include "platform/error.h"
 
 #include <QBuffer>
@@ -17,6 +19,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <thread>
@@ -25,6 +28,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace decoderprotocol;
@@ -88,8 +92,8 @@ PictureKind KindOf(int descriptor)
 }
 
 // Pixels, colour table and profile one after the other in sealed shared memory, which the
-// window maps as its picture.
-int PictureMemory(const QImage &image, Reply *reply)
+// window maps as its picture. A picture the decoder made in shared memory goes as it is.
+int PictureMemory(QImage image, Reply *reply)
 {
     const QList<QRgb> colours = image.colorTable();
     const QByteArray profile =
@@ -97,7 +101,30 @@ int PictureMemory(const QImage &image, Reply *reply)
     const qint64 pixelBytes = image.sizeInBytes();
     const qint64 coloursBytes = colours.size() * qint64(sizeof(QRgb));
     const qint64 total = pixelBytes + coloursBytes + profile.size();
-    const int memory = ::memfd_create("picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    reply->width = image.width();
+    reply->height = image.height();
+    reply->format = image.format();
+    reply->bytesPerLine = image.bytesPerLine();
+    reply->colourCount = int(colours.size());
+    reply->profileBytes = int(profile.size());
+
+    int memory = SharedPicture::DescriptorOf(image);
+    if (memory >= 0) {
+        // The write seal needs the last writable mapping gone, which goes with the picture.
+        image = QImage();
+        const QByteArray tail =
+            QByteArray(reinterpret_cast<const char *>(colours.constData()), coloursBytes) + profile;
+        if (::ftruncate(memory, total) == 0 &&
+            (tail.isEmpty() || ::pwrite(memory, tail.constData(), size_t(tail.size()),
+                                        pixelBytes) == ssize_t(tail.size())) &&
+            ::fcntl(memory, F_ADD_SEALS,
+                    F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0)
+            return memory;
+        ::close(memory);
+        throw std::bad_alloc();
+    }
+
+    memory = ::memfd_create("picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (memory < 0)
         throw std::bad_alloc();
     if (::ftruncate(memory, total) != 0) {
@@ -121,13 +148,28 @@ int PictureMemory(const QImage &image, Reply *reply)
     copy(out + pixelBytes + coloursBytes, profile.constData(), profile.size());
     ::munmap(mapped, size_t(total));
     ::fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
-    reply->width = image.width();
-    reply->height = image.height();
-    reply->format = image.format();
-    reply->bytesPerLine = image.bytesPerLine();
-    reply->colourCount = int(colours.size());
-    reply->profileBytes = int(profile.size());
     return memory;
+}
+
+// A file that holds still is mapped rather than read: its pages come in one go, where a
+// buffer of the file's size would be faulted in page by page. Pipes, bitmaps (read as they
+// stream) and files beyond the memory cap take the loader's own way, with its messages.
+QImage LoadPicture(int descriptor, const QString &name, bool isBitmap, PictureLoadControl *progress)
+{
+    struct stat info {};
+    if (isBitmap || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size <= 0 || info.st_size > PictureMemoryLimit())
+        return LoadPictureDescriptor(descriptor, name, isBitmap, progress);
+    const size_t length = size_t(info.st_size);
+    void *mapped = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor, 0);
+    if (mapped == MAP_FAILED)
+        return LoadPictureDescriptor(descriptor, name, isBitmap, progress);
+    ::close(descriptor);
+    const std::unique_ptr<void, std::function<void(void *)>> unmap(
+        mapped, [length](void *address) { ::munmap(address, length); });
+    return DecodePictureBytes(
+        QByteArray::fromRawData(static_cast<const char *>(mapped), qsizetype(length)), false, name,
+        progress);
 }
 
 QByteArray ReplyPacket(const Reply &reply, const QString &text)
@@ -167,7 +209,7 @@ int ServeDecodeRequest(int socket, PictureLoadControl *progress, DecoderScope sc
             reply.fullHeight = preview.fullSize.height();
             text = preview.error;
         } else {
-            picture = LoadPictureDescriptor(in.descriptor, in.name, isBitmap, progress);
+            picture = LoadPicture(in.descriptor, in.name, isBitmap, progress);
         }
     } catch (const EImgError &error) {
         text = error.message();
@@ -183,7 +225,7 @@ int ServeDecodeRequest(int socket, PictureLoadControl *progress, DecoderScope sc
             reply.outcome = Outcome::Error;
         } else {
             try {
-                memory = PictureMemory(picture, &reply);
+                memory = PictureMemory(std::move(picture), &reply);
                 reply.outcome = Outcome::Picture;
             } catch (const std::bad_alloc &) {
                 reply.outcome = Outcome::OutOfMemory;

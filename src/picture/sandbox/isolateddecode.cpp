@@ -91,9 +91,18 @@ std::unique_ptr<DecoderProcess> TakeDecoder()
             taken = std::move(spare);
         spare.reset();
     }
-    SpareStarter::Request();
     return taken ? std::move(taken) : DecoderProcess::Start();
 }
+
+// The next spare starts once the decode is over: starting it beside the decode would take
+// a processor from it.
+class SpareAfterwards {
+public:
+    SpareAfterwards() = default;
+    ~SpareAfterwards() { SpareStarter::Request(); }
+    SpareAfterwards(const SpareAfterwards &) = delete;
+    SpareAfterwards &operator=(const SpareAfterwards &) = delete;
+};
 
 class BusyDecoder {
 public:
@@ -129,6 +138,7 @@ QString KindName(int descriptor, bool isBitmap)
 DecoderAnswer Run(DecoderJob job, PictureLoadControl *control)
 {
     job.kindName = KindName(job.descriptor, job.isBitmap);
+    const SpareAfterwards next;
     std::unique_ptr<DecoderProcess> decoder = TakeDecoder();
     const BusyDecoder registered(decoder->pid());
     return decoder->Decode(job, control, idleTimeoutMs.load());
@@ -162,8 +172,9 @@ QImage PictureOrThrow(DecoderAnswer answer)
 QImage LoadPictureIsolated(const QString &path, PictureLoadControl *control)
 {
     const FileForReading opened = OpenForReading(path, FileGuard::None);
+    // Never a second open by name: that could decode in the window's process.
     if (opened.descriptor < 0)
-        return LoadPictureFile(path); // throws the loader's own "cannot open" text
+        throw CannotOpenPictureError(path, opened.reason);
     const Descriptor file(opened.descriptor);
     return PictureOrThrow(Run({file.get(), path, {}, IsBitmapPath(path), {}}, control));
 }
@@ -185,7 +196,7 @@ PicturePreview MakePicturePreviewIsolated(const QString &path, QSize box,
 {
     const FileForReading opened = OpenForReading(path, FileGuard::None);
     if (opened.descriptor < 0)
-        return MakePicturePreview(path, box); // the loader's own "cannot open" text
+        return {{}, {}, ErrorBoxText(CannotOpenPictureError(path, opened.reason).message()), {}};
     const Descriptor file(opened.descriptor);
     PicturePreview preview;
     const std::optional<QString> error = CaughtError([&] {

@@ -4,6 +4,7 @@
 #include "picture/decode/bmp/bmprle.h"
 #include "picture/decode/bmp/bmprows.h"
 #include "picture/decode/bmp/bmpsource.h"
+#include "picture/decode/picturestorage.h"
 #include "platform/error.h"
 
 #include <QColorSpace>
@@ -85,7 +86,7 @@ QImage DecodeBitmap(QIODevice *device, qint64 memoryLimit)
                             .arg(header.width)
                             .arg(header.height));
 
-    QImage image(header.width, header.height, FormatFor(header));
+    QImage image = PictureStorage::NewPicture(header.width, header.height, FormatFor(header));
     if (image.isNull())
         throw OutOfMemoryError();
     if (header.bitCount <= 8)
