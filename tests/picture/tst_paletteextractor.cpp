@@ -238,8 +238,8 @@ void PaletteExtractorTest::sameColoursOnOneCoreAsOnAll_data()
     QTest::addColumn<QImage>("picture");
     // Over a million pixels, so that counting runs in bands; many colours, so that the seeds
     // run side by side.
-    QTest::newRow("many colours")
-        << NoisyGradient({1200, 1000}, qRgb(240, 30, 10), qRgb(10, 60, 230), 24);
+    QTest::newRow("many colours") << NoisyGradient({1200, 1000}, qRgb(240, 30, 10),
+                                                   qRgb(10, 60, 230), 24);
     // So few cells that the exact colours are counted again.
     QTest::newRow("few close colours")
         << NoisyGradient({1200, 1000}, qRgb(40, 44, 52), qRgb(60, 58, 70), 3);

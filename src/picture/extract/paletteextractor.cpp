@@ -18,7 +18,7 @@ constexpr int kMaxIterations = 60;
 // Seeds per extraction: more where the colours are few, so that a try costs little.
 constexpr std::uint64_t kMinSeeds = 4;
 constexpr std::uint64_t kMaxSeeds = 16;
-constexpr std::uint64_t kSeedWork = 1 << 18; // colours times centres
+constexpr std::uint64_t kSeedWork = 1 << 17; // colours times centres
 // Swap trials per clustering at 16 colours; fewer for more colours, where each costs more.
 constexpr int kSwapWork = 160;
 constexpr int kMaxSwaps = 10;
