@@ -20,8 +20,8 @@ constexpr std::uint64_t kMinSeeds = 4;
 constexpr std::uint64_t kMaxSeeds = 16;
 constexpr std::uint64_t kSeedWork = 1 << 17; // colours times centres
 // Swap trials per clustering at 16 colours; fewer for more colours, where each costs more.
-constexpr int kSwapWork = 160;
-constexpr int kMaxSwaps = 10;
+constexpr int kSwapWork = 96;
+constexpr int kMaxSwaps = 6;
 // A trial needs only to show whether the move pays; the iterations after the last trial
 // settle the centres.
 constexpr int kTrialIterations = 10;
