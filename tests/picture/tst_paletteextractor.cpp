@@ -7,6 +7,8 @@
 
 #include <limits>
 
+#include <sched.h>
+
 namespace {
 
 colour::Lab LabOf(QRgb c)
@@ -55,6 +57,29 @@ double Nearest(QRgb c, const QList<QRgb> &among)
     return best;
 }
 
+// A diagonal gradient between two colours, every channel moved by up to ±noise.
+QImage NoisyGradient(QSize size, QRgb from, QRgb to, int noise)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(from));
+    gradient.setColorAt(1, QColor(to));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    quint32 state = 777;
+    auto jitter = [&](int value) {
+        state = state * 1103515245u + 12345u;
+        return std::clamp(value + int((state >> 16) % (2 * noise + 1)) - noise, 0, 255);
+    };
+    for (int y = 0; y < size.height(); ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = qRgb(jitter(qRed(row[x])), jitter(qGreen(row[x])), jitter(qBlue(row[x])));
+    }
+    return image;
+}
+
 bool AllDifferent(const QList<QRgb> &colours)
 {
     return QSet<QRgb>(colours.begin(), colours.end()).size() == colours.size();
@@ -73,6 +98,8 @@ private slots:
     void fewerColoursThanAsked();
     void sameColoursEveryTimeAndFromEveryLayout_data();
     void sameColoursEveryTimeAndFromEveryLayout();
+    void sameColoursOnOneCoreAsOnAll_data();
+    void sameColoursOnOneCoreAsOnAll();
     void areaCountsOnlyItsPixels();
     void nothingToGive();
 };
@@ -204,6 +231,42 @@ void PaletteExtractorTest::sameColoursEveryTimeAndFromEveryLayout()
     for (int run = 0; run < 2; ++run)
         QCOMPARE(PaletteExtractor::Extract(picture.convertToFormat(format), QRect(), fixed, 15),
                  first);
+}
+
+void PaletteExtractorTest::sameColoursOnOneCoreAsOnAll_data()
+{
+    QTest::addColumn<QImage>("picture");
+    // Over a million pixels, so that counting runs in bands; many colours, so that the seeds
+    // run side by side.
+    QTest::newRow("many colours") << NoisyGradient({1200, 1000}, qRgb(240, 30, 10),
+                                                   qRgb(10, 60, 230), 24);
+    // So few cells that the exact colours are counted again.
+    QTest::newRow("few close colours")
+        << NoisyGradient({1200, 1000}, qRgb(40, 44, 52), qRgb(60, 58, 70), 3);
+}
+
+void PaletteExtractorTest::sameColoursOnOneCoreAsOnAll()
+{
+    QFETCH(QImage, picture);
+    cpu_set_t all;
+    if (sched_getaffinity(0, sizeof all, &all) != 0 || CPU_COUNT(&all) < 2)
+        QSKIP("needs two processors");
+    const QList<QRgb> fixed{qRgb(128, 128, 128)};
+    const QList<QRgb> onAll = PaletteExtractor::Extract(picture, QRect(), fixed, 15);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    QCOMPARE(sched_setaffinity(0, sizeof one, &one), 0);
+    QCOMPARE(QThread::idealThreadCount(), 1);
+    const QList<QRgb> onOne = PaletteExtractor::Extract(picture, QRect(), fixed, 15);
+    QCOMPARE(sched_setaffinity(0, sizeof all, &all), 0);
+    QCOMPARE(onAll.size(), 15);
+    QCOMPARE(onOne, onAll);
 }
 
 void PaletteExtractorTest::areaCountsOnlyItsPixels()

@@ -10,6 +10,10 @@ namespace {
 
 constexpr int kCells = 1 << 15; // 5 bits of each channel
 constexpr qint64 kSampledPixels = 8'000'000;
+// A picture in no more cells than this is counted again by its exact colours: its colours lie
+// so close together that the grid would merge the ones that tell its parts apart.
+constexpr int kFineCells = 512;
+constexpr int kFineColours = 1 << 9; // the exact colours of one cell: 3 bits of each channel
 
 // 32-bit sums keep the table small enough for the cache; a band never holds more pixels
 // than a cell's sum of bytes can take.
@@ -21,17 +25,39 @@ struct Cell {
 };
 using Table = std::vector<Cell>;
 
-inline void Count(Cell *cells, unsigned r, unsigned g, unsigned b)
+inline int CellOf(unsigned r, unsigned g, unsigned b)
 {
-    Cell &cell = cells[((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)];
-    ++cell.count;
-    cell.r += r;
-    cell.g += g;
-    cell.b += b;
+    return int(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
 }
 
+struct CountCell {
+    Cell *cells;
+    void operator()(unsigned r, unsigned g, unsigned b) const
+    {
+        Cell &cell = cells[CellOf(r, g, b)];
+        ++cell.count;
+        cell.r += r;
+        cell.g += g;
+        cell.b += b;
+    }
+};
+
+// Counts exact colours, in the cells that hold any pixel (`denseOf` gives a cell's place
+// among them).
+struct CountColour {
+    const int *denseOf;
+    quint32 *counts;
+    void operator()(unsigned r, unsigned g, unsigned b) const
+    {
+        ++counts[denseOf[CellOf(r, g, b)] * kFineColours +
+                 int(((r & 7) << 6) | ((g & 7) << 3) | (b & 7))];
+    }
+};
+
 // Counts every step-th pixel of every step-th row, from the area's top left corner.
-void CountRows(const QImage &picture, QRect area, int step, int firstRow, int endRow, Cell *cells)
+template <typename Counter>
+void CountRows(const QImage &picture, QRect area, int step, int firstRow, int endRow,
+               const Counter &count)
 {
     const bool packed = picture.format() == QImage::Format_RGB888;
     for (int y = firstRow; y < endRow; ++y) {
@@ -40,12 +66,12 @@ void CountRows(const QImage &picture, QRect area, int step, int firstRow, int en
         if (packed) {
             const uchar *p = picture.constScanLine(y) + 3 * area.left();
             for (int x = 0; x < area.width(); x += step, p += 3 * step)
-                Count(cells, p[0], p[1], p[2]);
+                count(p[0], p[1], p[2]);
         } else {
             const QRgb *row =
                 reinterpret_cast<const QRgb *>(picture.constScanLine(y)) + area.left();
             for (int x = 0; x < area.width(); x += step)
-                Count(cells, qRed(row[x]), qGreen(row[x]), qBlue(row[x]));
+                count(qRed(row[x]), qGreen(row[x]), qBlue(row[x]));
         }
     }
 }
@@ -77,22 +103,28 @@ ColourHistogram::ColourHistogram(const QImage &picture, QRect area)
         ++step;
     const int threads = total < 1'000'000 ? 1 : std::clamp(QThread::idealThreadCount(), 1, 4);
     const int bands = int(std::max<qint64>(threads, (total + kBandPixels - 1) / kBandPixels));
-    std::vector<Table> tables(bands, Table(kCells));
     auto bandStart = [&](int band) {
         return area.top() + int(qint64(area.height()) * band / bands);
     };
-    auto work = [&](int first) {
-        for (int band = first; band < bands; band += threads)
-            CountRows(pixels, area, step, bandStart(band), bandStart(band + 1),
-                      tables[band].data());
+    auto countBands = [&](const auto &counterOfBand) {
+        auto work = [&](int first) {
+            for (int band = first; band < bands; band += threads)
+                CountRows(pixels, area, step, bandStart(band), bandStart(band + 1),
+                          counterOfBand(band));
+        };
+        std::vector<std::thread> workers;
+        for (int t = 1; t < threads; ++t)
+            workers.emplace_back(work, t);
+        work(0);
+        for (std::thread &worker : workers)
+            worker.join();
     };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(work, t);
-    work(0);
-    for (std::thread &worker : workers)
-        worker.join();
 
+    std::vector<Table> tables(bands, Table(kCells));
+    countBands([&](int band) { return CountCell{tables[band].data()}; });
+
+    std::vector<int> denseOf(kCells, -1);
+    int used = 0;
     for (int i = 0; i < kCells; ++i) {
         quint64 count = 0, r = 0, g = 0, b = 0;
         for (const Table &table : tables) {
@@ -103,8 +135,32 @@ ColourHistogram::ColourHistogram(const QImage &picture, QRect area)
         }
         if (count == 0)
             continue;
+        denseOf[i] = used++;
         const double n = double(count);
         bins_.append({r / n, g / n, b / n, count});
         pixels_ += count;
+    }
+    if (used > kFineCells)
+        return;
+
+    tables.clear();
+    std::vector<std::vector<quint32>> counts(
+        bands, std::vector<quint32>(std::size_t(used) * kFineColours));
+    countBands([&](int band) { return CountColour{denseOf.data(), counts[band].data()}; });
+    bins_.clear();
+    for (int cell = 0; cell < kCells; ++cell) {
+        if (denseOf[cell] < 0)
+            continue;
+        for (int fine = 0; fine < kFineColours; ++fine) {
+            quint64 count = 0;
+            for (const std::vector<quint32> &band : counts)
+                count += band[std::size_t(denseOf[cell]) * kFineColours + fine];
+            if (count == 0)
+                continue;
+            const int r = ((cell >> 10) << 3) | (fine >> 6);
+            const int g = (((cell >> 5) & 31) << 3) | ((fine >> 3) & 7);
+            const int b = ((cell & 31) << 3) | (fine & 7);
+            bins_.append({double(r), double(g), double(b), count});
+        }
     }
 }

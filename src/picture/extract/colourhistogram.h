@@ -8,7 +8,9 @@
 // How often each colour of a picture occurs, in 32 levels per channel: small enough to
 // cluster in a few milliseconds and to build for a 24-megapixel photo in a fraction of
 // its decode time. Each bin keeps the exact mean of the colours that fell into it, so
-// nothing is lost to the coarse grid but the split between neighbouring colours.
+// nothing is lost to the coarse grid but the split between neighbouring colours. A picture
+// whose colours fill only a few hundred cells (a dark, misty or grey one, where that split
+// is all there is) is counted again by its exact colours.
 class ColourHistogram {
 public:
     struct Bin {
