@@ -21,9 +21,10 @@ function(imgpicker_precompile_qt target)
 endfunction()
 
 # imgpicker_precompile_qt_test(TARGET): the header shared by the tests and benchmarks, made
-# once by a small program that is built with the same flags as they are. Qt Test stays out:
-# its headers depend on each test's own folder (QT_TESTCASE_SOURCEDIR), so a header holding
-# them would fit no test but one. What Qt Test pulls in, all of Qt Core, is in it instead.
+# once by a small program that is built with the same flags as they are. Qt Test stays out,
+# and so do its definitions: they name each test's own folder (QT_TESTCASE_SOURCEDIR), and
+# a header made with them would fit no test but one. What Qt Test pulls in, all of Qt
+# Core, is in it instead.
 function(imgpicker_precompile_qt_test target)
   if(NOT IMGPICKER_PRECOMPILE)
     return()
@@ -32,8 +33,7 @@ function(imgpicker_precompile_qt_test target)
     file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/imgpicker_test_pch.cpp
       CONTENT "// Built only for the tests' precompiled header.\nint main() { return 0; }\n")
     add_executable(imgpicker_test_pch ${PROJECT_BINARY_DIR}/imgpicker_test_pch.cpp)
-    target_link_libraries(imgpicker_test_pch PRIVATE imgpicker_warnings imgpicker_core
-      Qt6::Test)
+    target_link_libraries(imgpicker_test_pch PRIVATE imgpicker_warnings imgpicker_core)
     target_precompile_headers(imgpicker_test_pch PRIVATE ${_imgpicker_qt_headers}
       <QtCore/QtCore> <QtGui/QClipboard> <QtGui/QIcon> <QtGui/QPixmap> <QtGui/QRegion>
       <QtGui/QVector4D>)
