@@ -1,25 +1,18 @@
-# IMGPICKER_INSTRUMENT selects one instrumented build:
-#   sanitize  every target with AddressSanitizer and UndefinedBehaviorSanitizer, so the
-#             whole test suite runs under them (gcc or clang);
-#   fuzz      the library with libFuzzer coverage plus both sanitizers, and the fuzz
-#             targets in tests/fuzz (clang only).
-set_property(CACHE IMGPICKER_INSTRUMENT PROPERTY STRINGS "" sanitize fuzz)
+# IMGPICKER_INSTRUMENT=sanitize builds every target with AddressSanitizer and
+# UndefinedBehaviorSanitizer, so the whole test suite runs under them. Built with clang, the
+# same build also carries libFuzzer's coverage and holds the fuzz targets of tests/fuzz: one
+# instrumented build serves both scripts/sanitize and scripts/fuzz.
+set_property(CACHE IMGPICKER_INSTRUMENT PROPERTY STRINGS "" sanitize)
 
-set(_imgpicker_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined
-    -fno-omit-frame-pointer)
-
+set(IMGPICKER_FUZZ OFF)
 if(IMGPICKER_INSTRUMENT STREQUAL "sanitize")
-  add_compile_options(${_imgpicker_sanitizers})
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
-elseif(IMGPICKER_INSTRUMENT STREQUAL "fuzz")
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "IMGPICKER_INSTRUMENT=fuzz needs clang (CXX=clang++)")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    set(IMGPICKER_FUZZ ON)
   endif()
-  # The benchmarks and the window test suite are of no use in a fuzzing build.
-  set(IMGPICKER_BUILD_BENCH OFF)
-  set(IMGPICKER_BUILD_TESTS OFF)
-  add_compile_options(-fsanitize=fuzzer-no-link ${_imgpicker_sanitizers})
-  add_link_options(-fsanitize=address,undefined)
 elseif(NOT IMGPICKER_INSTRUMENT STREQUAL "")
-  message(FATAL_ERROR "IMGPICKER_INSTRUMENT must be empty, sanitize or fuzz")
+  message(FATAL_ERROR "IMGPICKER_INSTRUMENT must be empty or sanitize")
 endif()

@@ -7,6 +7,7 @@
 #include "picture/sandbox/decoderprotocol.h"
 #include "picture/sandbox/isolateddecode.h"
 #include "platform/error.h"
+#include "platform/sanitizer.h"
 #include "support/files.h"
 
 #include <QBuffer>
@@ -219,7 +220,7 @@ void TestIsolatedDecode::hostileFiles()
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, fault);
     QFETCH(QString, message);
-#ifdef __SANITIZE_ADDRESS__
+#ifdef IMGPICKER_ADDRESS_SANITIZER
     if (fault == "memory")
         QSKIP("A checked build's decoder runs without the address-space cap");
 #endif

@@ -1,5 +1,7 @@
 #include "picture/sandbox/decoderconfinement.h"
 
+#include "platform/sanitizer.h"
+
 #include <cerrno>
 
 #include <seccomp.h>
@@ -33,7 +35,7 @@ void ConfineDecoder()
         SCMP_SYS(truncate),
         SCMP_SYS(mknod),
         SCMP_SYS(mknodat),
-#ifndef __SANITIZE_ADDRESS__
+#ifndef IMGPICKER_ADDRESS_SANITIZER
         // The leak checker of a checked build stops the process's threads through ptrace.
         SCMP_SYS(ptrace),
 #endif

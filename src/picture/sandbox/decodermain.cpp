@@ -5,6 +5,7 @@
 #include "picture/sandbox/decoderprotocol.h"
 #include "picture/sandbox/decoderservice.h"
 #include "picture/sandbox/sharedpicture.h"
+#include "platform/sanitizer.h"
 
 #include <QGuiApplication>
 
@@ -54,7 +55,7 @@ int main(int argc, char **argv)
         return 0;
     const long long memory = Argument(argc, argv, "--memory");
     const long long seconds = Argument(argc, argv, "--cpu");
-#ifndef __SANITIZE_ADDRESS__
+#ifndef IMGPICKER_ADDRESS_SANITIZER
     // AddressSanitizer reserves terabytes of address space for its shadow, so a checked
     // build of the decoder runs without the cap; the released program always has it.
     if (memory > 0)
