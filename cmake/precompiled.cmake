@@ -39,4 +39,8 @@ function(imgpicker_precompile_qt_test target)
       <QtGui/QVector4D>)
   endif()
   target_precompile_headers(${target} REUSE_FROM imgpicker_test_pch)
+  # A test's classes are moc'ed into its own source, which leaves the target's collected
+  # moc file empty; loading the header for nothing would cost more than it compiles.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
