@@ -6,8 +6,10 @@ set_property(CACHE IMGPICKER_INSTRUMENT PROPERTY STRINGS "" sanitize)
 
 set(IMGPICKER_FUZZ OFF)
 if(IMGPICKER_INSTRUMENT STREQUAL "sanitize")
+  # The sanitizers' usual optimisation level, which also builds much faster; reports
+  # need line tables only.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-    -fno-omit-frame-pointer)
+    -fno-omit-frame-pointer -O1 $<IF:$<CXX_COMPILER_ID:Clang>,-gline-tables-only,-g1>)
   add_link_options(-fsanitize=address,undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_compile_options(-fsanitize=fuzzer-no-link)
