@@ -41,8 +41,8 @@ bool ReadAndClose(int descriptor, QByteArray *content, QString *reason);
 // extended attributes or an access list, which a new file would not keep. A file
 // without any write permission bit is refused as read-only, also for root. A symbolic
 // link is followed in a folder only we can change and refused in a shared one, as are
-// files of other users there. Keeps the old file's permissions. Returns an empty string on success, else the reason in
-// German for the error box.
+// files of other users there. Keeps the old file's permissions. Returns an empty string on success,
+// else the reason in German for the error box.
 QString ReplaceFileContents(const QString &path, const QByteArray &content);
 
 // The same for content made of pieces written one after the other, so a large file

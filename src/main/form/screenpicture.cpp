@@ -1,6 +1,6 @@
 #include "main/form/tform1.h"
-#include "picture/view/picturenavigator.h"
 #include "picture/screen/screengrabber.h"
+#include "picture/view/picturenavigator.h"
 #include "picture/view/timage.h"
 #include "picture/view/viewtransform.h"
 #include "picture/view/zoomlabel.h"
