@@ -80,10 +80,11 @@ void CommandLineTest::helpNamesEveryShortcut_data()
 {
     QTest::addColumn<QString>("shortcut");
     for (const char *key :
-         {"Entf", "Strg+C", "Strg+Umschalt+C", "Strg+E", "Strg+Umschalt+E", "Strg+V", "Strg+Z",
-          "Strg+Y", "Strg+Umschalt+Z", "Strg+Mausrad", "Strg+Plus", "Strg+Minus", "Strg+0",
-          "Strg+1", "Umschalt+Mausrad", "Esc", "Alt+F4", "Alt+Plus",
-          "Alt+Minus", "Alt+M", "Strg+B", "Strg+I"})
+         {"Entf",      "Strg+C",     "Strg+Umschalt+C", "Strg+E",          "Strg+Umschalt+E",
+          "Strg+V",    "Strg+Z",     "Strg+Y",          "Strg+Umschalt+Z", "Strg+Mausrad",
+          "Strg+Plus", "Strg+Minus", "Strg+0",          "Strg+1",          "Umschalt+Mausrad",
+          "Esc",       "Alt+F4",     "Alt+Plus",        "Alt+Minus",       "Alt+M",
+          "Strg+B",    "Strg+I"})
         QTest::newRow(key) << QString::fromUtf8(key);
 }
 
