@@ -7,9 +7,11 @@
 #include "picture/decode/jpegdecoder.h"
 #include "picture/decode/loadcontrol.h"
 #include "picture/decode/picturekind.h"
+#include "picture/decode/picturestorage.h"
 #include "picture/sandbox/decoderprotocol.h"
 #include "picture/sandbox/decoderservice.h"
 #include "picture/sandbox/decodersocket.h"
+#include "picture/sandbox/sharedpicture.h"
 #include "platform/error.h"
 
 #include <QBuffer>
@@ -156,14 +158,35 @@ void CheckPicture(const Reply &reply, int memory, Job job)
     ::munmap(mapped, size_t(total));
 }
 
+// A picture announced while it fills from the top: a whole picture's job, with memory the
+// window can map for reading without its being cut under it.
+void CheckFirstRows(const Reply &reply, int memory, Job job)
+{
+    struct stat info {};
+    const int seals = memory >= 0 ? ::fcntl(memory, F_GET_SEALS) : -1;
+    if (job != Job::Picture || memory < 0 || seals < 0 || !(seals & F_SEAL_SHRINK) ||
+        reply.width <= 0 || reply.height <= 0 || reply.textBytes != 0 ||
+        ::fstat(memory, &info) != 0 || info.st_size < reply.bytesPerLine * reply.height)
+        std::abort();
+    ::close(memory);
+}
+
 void CheckReply(int socket, Job job)
 {
     QByteArray packet;
-    const int memory = ReceivePacket(socket, &packet);
-    if (packet.size() < qsizetype(sizeof(Reply)))
-        std::abort();
+    int memory = -1;
     Reply reply{};
-    std::memcpy(&reply, packet.constData(), sizeof reply);
+    for (int announced = 0;; ++announced) {
+        memory = ReceivePacket(socket, &packet);
+        if (packet.size() < qsizetype(sizeof(Reply)))
+            std::abort();
+        std::memcpy(&reply, packet.constData(), sizeof reply);
+        if (reply.outcome != Outcome::FirstRows)
+            break;
+        if (announced > 0)
+            std::abort();
+        CheckFirstRows(reply, memory, job);
+    }
     if (reply.textBytes != packet.size() - qsizetype(sizeof reply))
         std::abort();
     switch (reply.outcome) {
@@ -202,6 +225,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     static const std::unique_ptr<QGuiApplication> app =
         std::make_unique<QGuiApplication>(*argc, *argv);
     WarmUpDecoders();
+    // Pictures go into shared memory as in the decoder process, announced while they fill.
+    PictureStorage::SetPlace(&SharedPicture::Create);
     return 0;
 }
 

@@ -41,6 +41,9 @@ private slots:
     void pixelClampsOutside();
     void pressReportsPictureCoordinates_data();
     void pressReportsPictureCoordinates();
+    void pressWaitsForItsRows_data();
+    void pressWaitsForItsRows();
+    void firstRowsShowOnlyFinalRows();
 };
 
 void TestTImage::blankPictureIsWhiteOfWidgetSize()
@@ -150,6 +153,97 @@ void TestTImage::pressReportsPictureCoordinates()
     QVERIFY(!moved.isEmpty());
     QCOMPARE(moved.last(), (QVariantList{7, 9}));
     QTest::mouseRelease(&widget, button, {}, at);
+}
+
+void TestTImage::pressWaitsForItsRows_data()
+{
+    QTest::addColumn<QList<int>>("pressRows");
+    QTest::addColumn<int>("sampleSize");
+    QTest::addColumn<QString>("end"); // "rows": all rows final; "drop"; "finish"
+    QTest::addColumn<QList<int>>("pickedAtOnce");
+    QTest::addColumn<QList<int>>("pickedAtEnd");
+    // Rows 0 to 9 are final when the presses come.
+    QTest::newRow("final row picks at once")
+        << QList<int>{4} << 1 << "rows" << QList<int>{4} << QList<int>{4};
+    QTest::newRow("later row waits for it")
+        << QList<int>{20} << 1 << "rows" << QList<int>{} << QList<int>{20};
+    QTest::newRow("area waits for its last row")
+        << QList<int>{8} << 5 << "rows" << QList<int>{} << QList<int>{8};
+    QTest::newRow("later press keeps its place")
+        << QList<int>{20, 2} << 1 << "rows" << QList<int>{} << QList<int>{20, 2};
+    QTest::newRow("dropped load forgets the press")
+        << QList<int>{20} << 1 << "drop" << QList<int>{} << QList<int>{};
+    QTest::newRow("finished load takes the press")
+        << QList<int>{20, 2} << 1 << "finish" << QList<int>{} << QList<int>{20, 2};
+}
+
+// What a press picks must be the pixel the picture ends with: a press on a row the
+// decoder has not finished waits for it, and one on a load that is given up is forgotten.
+void TestTImage::pressWaitsForItsRows()
+{
+    QFETCH(QList<int>, pressRows);
+    QFETCH(int, sampleSize);
+    QFETCH(QString, end);
+    QFETCH(QList<int>, pickedAtOnce);
+    QFETCH(QList<int>, pickedAtEnd);
+    TImage widget;
+    const QImage old(QSize(6, 5), QImage::Format_RGB32);
+    widget.setPicture(old);
+    widget.setSampler(
+        AreaSampler::FromSettings(QString::number(sampleSize), QStringLiteral("Mittel")));
+    const QImage loading = Pattern(QImage::Format_RGB888);
+    widget.ShowFirstRows(loading);
+    widget.SetFinalRows(10);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QSignalSpy pressed(&widget, &TImage::mousePressed);
+    const auto rowsPicked = [&] {
+        QList<int> rows;
+        for (const QVariantList &press : pressed)
+            rows << press.at(1).toInt();
+        return rows;
+    };
+    for (int row : pressRows)
+        QTest::mouseClick(&widget, Qt::LeftButton, {}, QPoint(3, row));
+    QCOMPARE(rowsPicked(), pickedAtOnce);
+
+    if (end == "rows") {
+        widget.SetFinalRows(loading.height());
+        QVERIFY(widget.ShowsFirstRows());
+    } else if (end == "drop") {
+        widget.DropFirstRows();
+        QCOMPARE(widget.size(), old.size());
+    } else {
+        widget.setPicture(loading);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(rowsPicked(), pickedAtEnd);
+    QCOMPARE(widget.picture().size(), end == "finish" ? loading.size() : old.size());
+}
+
+void TestTImage::firstRowsShowOnlyFinalRows()
+{
+    TImage widget;
+    const QImage loading = Pattern(QImage::Format_RGB888);
+    widget.ShowFirstRows(loading);
+    widget.SetFinalRows(12);
+    QCOMPARE(widget.size(), loading.size());
+    QImage target(loading.size(), QImage::Format_RGB32);
+    const QRgb untouched = qRgb(1, 2, 3);
+    target.fill(untouched);
+    widget.render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
+    for (int y = 0; y < target.height(); ++y) {
+        const QRgb want = y < 12 ? loading.pixel(0, y) : untouched;
+        QCOMPARE(target.pixel(0, y), want);
+    }
+    // A pointer over a row still coming reports nothing to preview.
+    QSignalSpy moved(&widget, &TImage::mouseMoved);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QTest::mouseMove(&widget, QPoint(5, 20));
+    QTest::mouseMove(&widget, QPoint(5, 3));
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(moved.last(), (QVariantList{5, 3}));
 }
 
 QTEST_MAIN(TestTImage)

@@ -47,23 +47,31 @@ void TForm1::PastePicture(const ClipboardContent &content)
             ShowPicture(FlattenOverWhite(content.picture));
         return;
     }
-    if (!pictureLoad_)
-        pictureLoad_ = new PictureLoadTask(ScrollBox1, this);
     // Decoded in a decoder process like a file, so Escape and the limits apply.
     std::optional<QImage> picture =
-        pictureLoad_->LoadBytes(content.pictureBytes, QStringLiteral("aus der Zwischenablage"));
+        PictureLoad()->LoadBytes(content.pictureBytes, QStringLiteral("aus der Zwischenablage"));
     if (picture)
         ShowPicture(picture->convertToFormat(QImage::Format_RGB32));
 }
 
 void TForm1::LoadAndShowPicture(const QString &fileName)
 {
-    if (!pictureLoad_)
-        pictureLoad_ = new PictureLoadTask(ScrollBox1, this);
     // The previous picture stays until the new one is complete; a cancelled load keeps it.
-    std::optional<QImage> picture = pictureLoad_->Load(fileName);
+    // What of the new one is decoded already shows in its place meanwhile.
+    std::optional<QImage> picture = PictureLoad()->Load(fileName);
     if (picture)
         ShowPicture(std::move(*picture));
+}
+
+PictureLoadTask *TForm1::PictureLoad()
+{
+    if (!pictureLoad_) {
+        pictureLoad_ = new PictureLoadTask(ScrollBox1, this);
+        connect(pictureLoad_, &PictureLoadTask::FirstRows, Image1, &TImage::ShowFirstRows);
+        connect(pictureLoad_, &PictureLoadTask::RowsFinal, Image1, &TImage::SetFinalRows);
+        connect(pictureLoad_, &PictureLoadTask::FirstRowsDropped, Image1, &TImage::DropFirstRows);
+    }
+    return pictureLoad_;
 }
 
 bool TForm1::PictureLoading() const

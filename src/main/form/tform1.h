@@ -148,6 +148,7 @@ private:
     void PastePicture(const ClipboardContent &content);
     void LoadAndShowPicture(const QString &fileName);
     bool PictureLoading() const;
+    PictureLoadTask *PictureLoad();
     void ShowScreenSpot(QPoint spot);
     void StartExtraction(QRect area);
 

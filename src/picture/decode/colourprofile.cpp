@@ -105,6 +105,17 @@ uchar InkProduct(int a, int b)
 
 } // namespace
 
+bool LeavesRgbAsIs(const QByteArray &iccProfile)
+{
+    if (iccProfile.isEmpty())
+        return true;
+    const Profile profile = OpenProfile(iccProfile);
+    if (!profile || !IsRgbProfile(profile))
+        return true;
+    const Transform transform = ToSrgb(profile, TYPE_RGB_8, TYPE_RGB_8);
+    return !transform || MapsOntoItself(transform.get());
+}
+
 void ConvertToSrgb(QImage &image, const QByteArray &iccProfile)
 {
     const Profile profile = OpenProfile(iccProfile);

@@ -10,6 +10,8 @@
 
 // RGB888 or RGB32 pixels with an RGB profile, Indexed8 palettes with a grey one.
 void ConvertToSrgb(QImage &image, const QByteArray &iccProfile);
+// True when ConvertToSrgb would leave RGB pixels with this profile as they are.
+bool LeavesRgbAsIs(const QByteArray &iccProfile);
 
 // Turns an RGB32 picture whose four bytes per pixel hold C, M, Y, K (in memory order) into
 // RGB. Adobe's programs store the inks inverted (0 is full ink), which `inverted` says.

@@ -61,6 +61,8 @@ struct Job {
     unsigned int scaleDenom;
     unsigned char *pixels;
     qsizetype bytesPerLine;
+    // Rows leave the decoder as they stay: reported one batch at a time.
+    bool fillsFromTop;
     int failCode;
     // The quantiser's grey levels, copied out before libjpeg frees its colour map.
     int greyLevels[256];
@@ -187,6 +189,8 @@ bool DecodeRows(Job *job)
         for (int i = 0; i < count; ++i)
             rows[i] = job->pixels + (first + i) * job->bytesPerLine;
         jpeg_read_scanlines(cinfo, rows, JDIMENSION(count));
+        if (job->fillsFromTop)
+            PictureStorage::RowsDone(job->control, int(cinfo->output_scanline));
     }
     if (job->grey) {
         job->greyLevelCount = std::min(cinfo->actual_number_of_colors, 256);
@@ -301,6 +305,16 @@ QImage DecodeJpegScaled(const QByteArray &bytes, int scaleDenom, QSize *fullSize
         throw OutOfMemoryError();
     job.pixels = image.bits();
     job.bytesPerLine = image.bytesPerLine();
+    const QByteArray profile =
+        job.iccProfile
+            ? QByteArray(reinterpret_cast<const char *>(job.iccProfile), qsizetype(job.iccLength))
+            : QByteArray();
+    // A baseline colour picture that nothing turns or converts afterwards can be shown row
+    // by row while it decodes.
+    job.fillsFromTop = job.scaleDenom == 1 && !job.grey && !job.cmyk && orientation == 1 &&
+                       !jpeg_has_multiple_scans(&job.cinfo) && LeavesRgbAsIs(profile);
+    if (job.fillsFromTop)
+        PictureStorage::FillsFromTop(image, control);
     if (!DecodeRows(&job))
         ThrowJpegError(job);
 
@@ -311,13 +325,9 @@ QImage DecodeJpegScaled(const QByteArray &bytes, int scaleDenom, QSize *fullSize
         image.setColorTable(table);
     }
 
-    const QByteArray profile =
-        job.iccProfile
-            ? QByteArray(reinterpret_cast<const char *>(job.iccProfile), qsizetype(job.iccLength))
-            : QByteArray();
     if (job.cmyk)
         CmykToRgb(image, job.cinfo.saw_Adobe_marker, profile);
-    else if (!profile.isEmpty())
+    else if (!profile.isEmpty() && !job.fillsFromTop)
         ConvertToSrgb(image, profile);
     ThrowIfCancelled(control);
     return ApplyExifOrientation(image, orientation);

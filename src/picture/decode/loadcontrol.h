@@ -8,6 +8,9 @@ struct PictureLoadControl {
     std::atomic<bool> cancelled{false};
     // Thousandths of the decode done, or -1 while the reader cannot tell.
     std::atomic<int> permille{-1};
+    // Rows of a picture that fills from the top which are as they will stay; meaningful
+    // only once the decoder has handed its first rows over.
+    std::atomic<int> finalRows{0};
 };
 
 // Thrown by a decoder that saw the load being cancelled; never shown to the user.

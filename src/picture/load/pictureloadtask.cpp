@@ -13,6 +13,7 @@
 
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,7 @@ struct PictureLoadTask::Job {
     QImage image;
     std::optional<QString> error;
     QEventLoop *waiting = nullptr; // woken when done; guarded by mutex
+    QImage firstRows;              // guarded by mutex until the window takes it
 };
 
 // The decode started with the program, until a Load takes it over.
@@ -117,7 +119,13 @@ void PictureLoadTask::ShowProgress(const Job &job, qint64 elapsedMs)
 PictureLoadTask::Worker PictureLoadTask::LaunchFile(const QString &path)
 {
     return Launch(
-        [path](PictureLoadControl *control) { return LoadPictureIsolated(path, control); }, path);
+        [path](Job &job) {
+            return LoadPictureIsolated(path, &job.control, [&job](QImage picture) {
+                const std::lock_guard lock(job.mutex);
+                job.firstRows = std::move(picture);
+            });
+        },
+        path);
 }
 
 PictureLoadTask::Worker PictureLoadTask::Launch(Decode decode, const QString &path)
@@ -127,7 +135,7 @@ PictureLoadTask::Worker PictureLoadTask::Launch(Decode decode, const QString &pa
         QImage image;
         std::optional<QString> error;
         try {
-            image = decode(&job->control);
+            image = decode(*job);
         } catch (const EImgError &e) {
             error = e.message();
         } catch (const EPictureLoadCancelled &) {
@@ -170,9 +178,7 @@ std::optional<QImage> PictureLoadTask::LoadBytes(const QByteArray &bytes, const 
 {
     JoinFinished();
     return Wait(Launch(
-        [bytes, name](PictureLoadControl *control) {
-            return DecodePictureBytesIsolated(bytes, name, control);
-        },
+        [bytes, name](Job &job) { return DecodePictureBytesIsolated(bytes, name, &job.control); },
         name));
 }
 
@@ -186,11 +192,32 @@ std::optional<QImage> PictureLoadTask::Wait(Worker worker)
     QTimer poll;
     QElapsedTimer clock;
     clock.start();
+    bool showsFirstRows = false;
+    int rowsPassedOn = -1;
+    const auto passOnRows = [&] {
+        QImage first;
+        {
+            const std::lock_guard lock(job->mutex);
+            first = std::exchange(job->firstRows, QImage());
+        }
+        if (!first.isNull()) {
+            showsFirstRows = true;
+            rowsPassedOn = -1;
+            emit FirstRows(std::move(first));
+        }
+        const int rows = job->control.finalRows.load(std::memory_order_acquire);
+        if (showsFirstRows && rows != rowsPassedOn) {
+            rowsPassedOn = rows;
+            emit RowsFinal(rows);
+        }
+    };
     connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (job->done || job->control.cancelled)
+        if (job->done || job->control.cancelled) {
             loop.quit();
-        else
+        } else {
+            passOnRows();
             ShowProgress(*job, clock.elapsed());
+        }
     });
     QApplication::setOverrideCursor(Qt::BusyCursor);
     poll.start(kPollMs);
@@ -201,8 +228,10 @@ std::optional<QImage> PictureLoadTask::Wait(Worker worker)
         done = job->done;
     }
     // Quitting the program ends this loop too; the load then counts as cancelled.
-    if (!done)
+    if (!done) {
+        passOnRows();
         loop.exec();
+    }
     {
         const std::lock_guard lock(job->mutex);
         job->waiting = nullptr;
@@ -213,16 +242,29 @@ std::optional<QImage> PictureLoadTask::Wait(Worker worker)
         bar_->hide();
     current_.reset();
 
-    if (!job->done) {
+    if (!job->done)
         job->control.cancelled = true;
-        return std::nullopt;
+    std::optional<QImage> picture;
+    try {
+        picture = Outcome(*job);
+    } catch (const EImgError &) {
+        if (showsFirstRows)
+            emit FirstRowsDropped();
+        throw;
     }
-    if (job->control.cancelled)
+    if (showsFirstRows && !picture)
+        emit FirstRowsDropped();
+    return picture;
+}
+
+std::optional<QImage> PictureLoadTask::Outcome(Job &job)
+{
+    if (!job.done || job.control.cancelled)
         return std::nullopt;
-    const std::lock_guard lock(job->mutex);
-    if (job->error)
-        throw EImgError(*job->error);
-    if (job->image.isNull())
+    const std::lock_guard lock(job.mutex);
+    if (job.error)
+        throw EImgError(*job.error);
+    if (job.image.isNull())
         return std::nullopt;
-    return std::move(job->image);
+    return std::move(job.image);
 }

@@ -39,6 +39,14 @@ public:
     bool IsRunning() const { return static_cast<bool>(current_); }
     void Cancel();
 
+signals:
+    // A picture being loaded that fills from the top, to show while it comes; its first
+    // `rows` rows are final. Dropped unless the load ends with that very picture.
+    void FirstRows(QImage picture);
+    void RowsFinal(int rows);
+    void FirstRowsDropped();
+
+public:
     // Shown only when a load takes longer than this, so quick ones do not flicker.
     static constexpr int kProgressDelayMs = 150;
 
@@ -50,10 +58,11 @@ private:
     };
     struct Early;
     static Early &EarlyLoad();
-    using Decode = std::function<QImage(PictureLoadControl *)>;
+    using Decode = std::function<QImage(Job &)>;
     static Worker Launch(Decode decode, const QString &name);
     static Worker LaunchFile(const QString &path);
     std::optional<QImage> Wait(Worker worker);
+    std::optional<QImage> Outcome(Job &job);
     void JoinFinished();
     void ShowProgress(const Job &job, qint64 elapsedMs);
 

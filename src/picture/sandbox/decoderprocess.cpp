@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -86,16 +87,33 @@ void Unmap(void *info)
     delete mapping;
 }
 
-bool Sealed(int memory)
+bool Sealed(int memory, int needed = F_SEAL_SHRINK | F_SEAL_WRITE)
 {
     const int seals = ::fcntl(memory, F_GET_SEALS);
-    const int needed = F_SEAL_SHRINK | F_SEAL_WRITE;
     return seals >= 0 && (seals & needed) == needed;
+}
+
+bool IsFirstRows(const QByteArray &packet)
+{
+    Reply reply{};
+    std::memcpy(&reply, packet.constData(), sizeof reply);
+    return reply.outcome == Outcome::FirstRows;
 }
 
 qint64 MinimalBytesPerLine(QImage::Format format, int width)
 {
     return (qint64(QImage::toPixelFormat(format).bitsPerPixel()) * width + 7) / 8;
+}
+
+// The decoder is not trusted: the shape must be one the memory can hold row by row.
+bool ShapeIsSound(const Reply &reply)
+{
+    const auto format = QImage::Format(reply.format);
+    return reply.width > 0 && reply.height > 0 && reply.format > 0 &&
+           reply.format < QImage::NImageFormats && reply.colourCount >= 0 &&
+           reply.colourCount <= 256 && reply.profileBytes >= 0 &&
+           reply.bytesPerLine >= MinimalBytesPerLine(format, reply.width) &&
+           reply.bytesPerLine % 4 == 0;
 }
 
 } // namespace
@@ -239,13 +257,9 @@ DecoderAnswer DecoderProcess::Answer(const DecoderJob &job, const QByteArray &pa
         return answer;
     }
 
-    // The decoder is not trusted: the memory must be sealed and hold what the reply says.
+    // The memory must be sealed and hold what the reply says.
     const auto format = QImage::Format(reply.format);
-    const bool shapeOk = reply.width > 0 && reply.height > 0 && reply.format > 0 &&
-                         reply.format < QImage::NImageFormats && reply.colourCount >= 0 &&
-                         reply.colourCount <= 256 && reply.profileBytes >= 0 &&
-                         reply.bytesPerLine >= MinimalBytesPerLine(format, reply.width) &&
-                         reply.bytesPerLine % 4 == 0;
+    const bool shapeOk = ShapeIsSound(reply);
     const qint64 pixelBytes = shapeOk ? reply.bytesPerLine * reply.height : 0;
     const qint64 total = pixelBytes + reply.colourCount * qint64(sizeof(QRgb)) + reply.profileBytes;
     struct stat info {};
@@ -279,6 +293,27 @@ DecoderAnswer DecoderProcess::Answer(const DecoderJob &job, const QByteArray &pa
     return answer;
 }
 
+QImage DecoderProcess::FirstRows(const QByteArray &packet, int memory) const
+{
+    Reply reply{};
+    std::memcpy(&reply, packet.constData(), sizeof reply);
+    if (!ShapeIsSound(reply) || reply.colourCount != 0 || memory < 0 ||
+        !Sealed(memory, F_SEAL_SHRINK))
+        return {};
+    const qint64 total = reply.bytesPerLine * reply.height;
+    struct stat info {};
+    if (::fstat(memory, &info) != 0 || info.st_size < total)
+        return {};
+    // Shared, so that rows decoded later show through; read-only, so that nothing here can
+    // write into the decoder's picture.
+    void *mapped = ::mmap(nullptr, size_t(total), PROT_READ, MAP_SHARED, memory, 0);
+    if (mapped == MAP_FAILED)
+        return {};
+    return QImage(static_cast<const uchar *>(mapped), reply.width, reply.height,
+                  qsizetype(reply.bytesPerLine), QImage::Format(reply.format), Unmap,
+                  new Mapping{mapped, size_t(total)});
+}
+
 DecoderAnswer DecoderProcess::Decode(const DecoderJob &job, PictureLoadControl *control,
                                      int idleTimeoutMs)
 {
@@ -293,6 +328,7 @@ DecoderAnswer DecoderProcess::Decode(const DecoderJob &job, PictureLoadControl *
     request.fault = fault == "crash"    ? Fault::Crash
                     : fault == "hang"   ? Fault::Hang
                     : fault == "memory" ? Fault::Memory
+                    : fault == "slow"   ? Fault::Slow
                                         : Fault::None;
     const QByteArray packet =
         QByteArray(reinterpret_cast<const char *>(&request), sizeof request) + name;
@@ -304,6 +340,7 @@ DecoderAnswer DecoderProcess::Decode(const DecoderJob &job, PictureLoadControl *
     QElapsedTimer sinceCheck;
     sinceCheck.start();
     long long ticks = CpuTicks(pid_);
+    int firstRowsHeight = 0;
     for (;;) {
         pollfd watched{socket_, POLLIN, 0};
         const int ready = ::poll(&watched, 1, kPollMs);
@@ -311,9 +348,15 @@ DecoderAnswer DecoderProcess::Decode(const DecoderJob &job, PictureLoadControl *
             Kill();
             throw EPictureLoadCancelled();
         }
-        if (control && progress_)
+        if (control && progress_) {
             control->permille.store(progress_->permille.load(std::memory_order_relaxed),
                                     std::memory_order_relaxed);
+            // Never more rows than the shown picture has, and never fewer than before.
+            const int rows = std::min(std::max(progress_->finalRows.load(std::memory_order_acquire),
+                                               control->finalRows.load(std::memory_order_relaxed)),
+                                      firstRowsHeight);
+            control->finalRows.store(rows, std::memory_order_release);
+        }
         if (ready > 0) {
             QByteArray reply;
             const int memory = ReceivePacket(socket_, &reply);
@@ -321,6 +364,20 @@ DecoderAnswer DecoderProcess::Decode(const DecoderJob &job, PictureLoadControl *
                 if (memory >= 0)
                     ::close(memory);
                 return {{}, {}, Failure(job, false)};
+            }
+            if (IsFirstRows(reply)) {
+                // At most one such picture a decode, and only for whoever wants to show it.
+                QImage picture = firstRowsHeight == 0 && job.firstRows && control
+                                     ? FirstRows(reply, memory)
+                                     : QImage();
+                if (memory >= 0)
+                    ::close(memory);
+                if (!picture.isNull()) {
+                    firstRowsHeight = picture.height();
+                    control->finalRows.store(0, std::memory_order_relaxed);
+                    job.firstRows(std::move(picture));
+                }
+                continue;
             }
             DecoderAnswer answer = Answer(job, reply, memory);
             if (memory >= 0)

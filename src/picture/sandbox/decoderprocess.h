@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include <sys/types.h>
@@ -17,6 +18,9 @@ struct DecoderJob {
     QString kindName;      // "PNG", "SVG" …: the format messages call it
     bool isBitmap = false; // read as a bitmap whatever it holds
     QSize box;             // a preview fitted into this box; empty: the whole picture
+    // Called on the waiting thread with a picture that is still filling from the top; the
+    // control's finalRows says how many of its rows are done.
+    std::function<void(QImage)> firstRows;
 };
 
 struct DecoderAnswer {
@@ -53,6 +57,7 @@ private:
     void Kill();
     QString Failure(const DecoderJob &job, bool hung);
     DecoderAnswer Answer(const DecoderJob &job, const QByteArray &packet, int memory);
+    QImage FirstRows(const QByteArray &packet, int memory) const;
 
     pid_t pid_ = -1;
     int socket_ = -1;

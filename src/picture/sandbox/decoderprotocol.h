@@ -4,7 +4,9 @@
 
 // What the window and a decoder process say to each other. Each message is one packet on
 // a Unix socket pair; the request carries the open picture file, the reply the shared
-// memory that holds the decoded picture, both as attached descriptors.
+// memory that holds the decoded picture, both as attached descriptors. A picture that
+// fills from the top announces itself first, with the memory it is being decoded into,
+// so that the window can show the rows the progress page counts as final.
 namespace decoderprotocol {
 
 // Where the decoder finds its end of the socket and the shared progress page.
@@ -16,9 +18,10 @@ constexpr int kProgressBytes = 4096;
 constexpr int kOutOfMemoryExit = 3;
 
 // Set in the window's environment, it makes the next decoder fail on purpose: "crash",
-// "hang" or "memory". Only tests set it.
+// "hang" or "memory", or "slow", which pauses after every batch of rows of a picture that
+// fills from the top. Only tests set it.
 constexpr const char *kFaultVariable = "IMGPICKER_DECODER_FAULT";
-enum class Fault : std::int32_t { None, Crash, Hang, Memory };
+enum class Fault : std::int32_t { None, Crash, Hang, Memory, Slow };
 
 enum class Job : std::int32_t {
     Picture, // the whole picture, as "Grafik laden" shows it
@@ -38,6 +41,8 @@ enum class Outcome : std::int32_t {
     Picture,     // the attached memory holds pixels, colour table and profile
     Error,       // the text is what the error box shows
     OutOfMemory, // the decoder hit its address space limit
+    FirstRows,   // not yet the reply: the picture's memory while it fills from the top,
+                 // sealed against shrinking; the reply follows
 };
 
 struct Reply {

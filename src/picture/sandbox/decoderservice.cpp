@@ -3,6 +3,7 @@
 #include "picture/decode/loadcontrol.h"
 #include "picture/decode/memorylimit.h"
 #include "picture/decode/picturekind.h"
+#include "picture/decode/picturestorage.h"
 #include "picture/load/pictureloader.h"
 #include "picture/load/picturepreview.h"
 #include "picture/sandbox/decoderconfinement.h"
@@ -17,6 +18,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -34,6 +36,9 @@
 using namespace decoderprotocol;
 
 namespace {
+
+// Long enough that a test sees a picture half there, short enough for a small one to end.
+constexpr int kSlowRowsPauseMs = 40;
 
 struct Received {
     Request request{};
@@ -180,6 +185,29 @@ QByteArray ReplyPacket(const Reply &reply, const QString &text)
     return QByteArray(reinterpret_cast<const char *>(&header), sizeof header) + utf8;
 }
 
+// The socket of the request being served, for the rows that go ahead of its reply.
+std::atomic<int> replySocket{-1};
+
+// Hands the window the memory a picture is being decoded into. It maps it to show the rows
+// the progress page counts as final; the seal keeps the memory from being cut under it.
+void SendFirstRows(const QImage &picture, PictureLoadControl *)
+{
+    const int socket = replySocket.load(std::memory_order_relaxed);
+    const int memory = socket >= 0 ? SharedPicture::DescriptorOf(picture) : -1;
+    if (memory < 0)
+        return;
+    if (::fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK) == 0) {
+        Reply reply{};
+        reply.outcome = Outcome::FirstRows;
+        reply.width = picture.width();
+        reply.height = picture.height();
+        reply.format = picture.format();
+        reply.bytesPerLine = picture.bytesPerLine();
+        SendPacket(socket, ReplyPacket(reply, {}), memory);
+    }
+    ::close(memory);
+}
+
 } // namespace
 
 int ServeDecodeRequest(int socket, PictureLoadControl *progress, DecoderScope scope)
@@ -199,6 +227,10 @@ int ServeDecodeRequest(int socket, PictureLoadControl *progress, DecoderScope sc
     Reply reply{};
     QString text;
     QImage picture;
+    if (in.request.fault == Fault::Slow)
+        PictureStorage::SetPauseAfterRows(kSlowRowsPauseMs);
+    replySocket = in.request.job == Job::Picture ? socket : -1;
+    PictureStorage::SetWatcher(&SendFirstRows);
     try {
         FailOnPurpose(in.request.fault);
         if (in.request.job == Job::Preview) {
@@ -214,6 +246,7 @@ int ServeDecodeRequest(int socket, PictureLoadControl *progress, DecoderScope sc
     } catch (const EImgError &error) {
         text = error.message();
     } catch (const EPictureLoadCancelled &) {
+        replySocket = -1;
         return 0;
     } catch (const std::bad_alloc &) {
         reply.outcome = Outcome::OutOfMemory;
@@ -233,6 +266,7 @@ int ServeDecodeRequest(int socket, PictureLoadControl *progress, DecoderScope sc
         }
     }
     picture = QImage();
+    replySocket = -1;
     const bool sent = SendPacket(socket, ReplyPacket(reply, text), memory);
     if (memory >= 0)
         ::close(memory);

@@ -169,14 +169,16 @@ QImage PictureOrThrow(DecoderAnswer answer)
 
 } // namespace
 
-QImage LoadPictureIsolated(const QString &path, PictureLoadControl *control)
+QImage LoadPictureIsolated(const QString &path, PictureLoadControl *control,
+                           std::function<void(QImage)> firstRows)
 {
     const FileForReading opened = OpenForReading(path, FileGuard::None);
     // Never a second open by name: that could decode in the window's process.
     if (opened.descriptor < 0)
         throw CannotOpenPictureError(path, opened.reason);
     const Descriptor file(opened.descriptor);
-    return PictureOrThrow(Run({file.get(), path, {}, IsBitmapPath(path), {}}, control));
+    return PictureOrThrow(
+        Run({file.get(), path, {}, IsBitmapPath(path), {}, std::move(firstRows)}, control));
 }
 
 QImage DecodePictureBytesIsolated(const QByteArray &bytes, const QString &name,
@@ -188,7 +190,7 @@ QImage DecodePictureBytesIsolated(const QByteArray &bytes, const QString &name,
         throw EImgError(QStringLiteral("Zu wenig Arbeitsspeicher"));
     ::fcntl(memory.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE);
     ::lseek(memory.get(), 0, SEEK_SET);
-    return PictureOrThrow(Run({memory.get(), name, {}, false, {}}, control));
+    return PictureOrThrow(Run({memory.get(), name, {}, false, {}, {}}, control));
 }
 
 PicturePreview MakePicturePreviewIsolated(const QString &path, QSize box,
@@ -200,8 +202,8 @@ PicturePreview MakePicturePreviewIsolated(const QString &path, QSize box,
     const Descriptor file(opened.descriptor);
     PicturePreview preview;
     const std::optional<QString> error = CaughtError([&] {
-        DecoderAnswer answer =
-            Run({file.get(), path, {}, IsBitmapPath(path), box.expandedTo(QSize(1, 1))}, control);
+        DecoderAnswer answer = Run(
+            {file.get(), path, {}, IsBitmapPath(path), box.expandedTo(QSize(1, 1)), {}}, control);
         preview.picture = std::move(answer.picture);
         preview.fullSize = answer.fullSize;
         preview.error = answer.error;

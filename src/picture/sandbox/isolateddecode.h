@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <sys/types.h>
 
 struct PictureLoadControl;
@@ -16,7 +18,12 @@ struct PictureLoadControl;
 // window opens the file itself and hands over only the open descriptor. Same texts and
 // exceptions as LoadPictureFile and DecodePictureBytes, plus the messages for a decoder
 // that crashes, hangs or runs out of memory.
-QImage LoadPictureIsolated(const QString &path, PictureLoadControl *control = nullptr);
+//
+// A picture that the decoder fills from the top is handed to `firstRows` (on the calling
+// thread) as soon as its memory exists; control->finalRows then counts the rows of it that
+// are final, and the picture returned at the end holds the same pixels.
+QImage LoadPictureIsolated(const QString &path, PictureLoadControl *control = nullptr,
+                           std::function<void(QImage)> firstRows = {});
 
 // Bytes that did not come from a file, e.g. the clipboard; `name` stands for the file name
 // in messages.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -50,6 +51,18 @@ TImage::TImage(QWidget *parent) : QWidget(parent)
 
 void TImage::setPicture(QImage image)
 {
+    // Presses that waited for rows of this picture take them now, after whoever set it
+    // has finished with it.
+    std::vector<QPoint> presses = std::exchange(pressesWaiting_, {});
+    firstRows_ = QImage();
+    if (!presses.empty())
+        QMetaObject::invokeMethod(
+            this,
+            [this, presses] {
+                for (const QPoint &p : presses)
+                    emit mousePressed(p.x(), p.y());
+            },
+            Qt::QueuedConnection);
     picture_ = std::move(image);
     if (picture_.devicePixelRatio() != 1.0)
         picture_.setDevicePixelRatio(1.0);
@@ -63,6 +76,11 @@ void TImage::setPicture(QImage image)
 
 QRgb TImage::pixel(int x, int y)
 {
+    if (!firstRows_.isNull()) {
+        x = std::clamp(x, 0, firstRows_.width() - 1);
+        y = std::clamp(y, 0, firstRows_.height() - 1);
+        return firstRows_.pixel(x, y);
+    }
     if (picture_.isNull()) {
         // A press before any load reads from a blank white page of the widget's size.
         picture_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
@@ -79,8 +97,9 @@ QRgb TImage::sampledPixel(int x, int y)
     const QRgb single = pixel(x, y); // also lays the blank page before any picture
     if (sampler_.IsSinglePixel())
         return single;
-    return sampler_.Sample(picture_, QPoint(std::clamp(x, 0, picture_.width() - 1),
-                                            std::clamp(y, 0, picture_.height() - 1)));
+    const QImage &shown = Shown();
+    return sampler_.Sample(
+        shown, QPoint(std::clamp(x, 0, shown.width() - 1), std::clamp(y, 0, shown.height() - 1)));
 }
 
 void TImage::setSampler(const AreaSampler &sampler)
@@ -92,7 +111,8 @@ void TImage::setSampler(const AreaSampler &sampler)
 
 void TImage::setZoom(ZoomFactor zoom)
 {
-    if (picture_.isNull())
+    // A picture still loading has no steps built for other zooms yet.
+    if (picture_.isNull() || !firstRows_.isNull())
         return;
     view_ = ViewTransform(zoom);
     resize(view_.viewSize(picture_.size()));
@@ -103,16 +123,80 @@ void TImage::setZoom(ZoomFactor zoom)
 QPoint TImage::picturePoint(QPointF viewPoint) const
 {
     const QPoint p = view_.pixelAt(viewPoint);
+    const QImage &shown = Shown();
     // The last pixel's square may be cut short by the widget's edge; inside the widget
     // every point belongs to a picture pixel.
-    if (picture_.isNull() || !QRectF(rect()).contains(viewPoint))
+    if (shown.isNull() || !QRectF(rect()).contains(viewPoint))
         return p;
-    return QPoint(std::min(p.x(), picture_.width() - 1), std::min(p.y(), picture_.height() - 1));
+    return QPoint(std::min(p.x(), shown.width() - 1), std::min(p.y(), shown.height() - 1));
 }
 
 QSize TImage::sizeHint() const
 {
-    return picture_.isNull() ? QWidget::sizeHint() : view_.viewSize(picture_.size());
+    return Shown().isNull() ? QWidget::sizeHint() : view_.viewSize(Shown().size());
+}
+
+void TImage::ShowFirstRows(QImage picture)
+{
+    if (picture.isNull())
+        return;
+    if (firstRows_.isNull()) {
+        heldView_ = view_;
+        heldSize_ = size();
+    }
+    pressesWaiting_.clear();
+    firstRows_ = std::move(picture);
+    finalRows_ = 0;
+    view_ = ViewTransform();
+    outlineAt_.reset();
+    resize(firstRows_.size());
+    updateGeometry();
+    update();
+}
+
+void TImage::SetFinalRows(int rows)
+{
+    if (firstRows_.isNull())
+        return;
+    const int before = finalRows_;
+    finalRows_ = std::clamp(rows, finalRows_, firstRows_.height());
+    if (finalRows_ == before)
+        return;
+    update(QRect(0, before, firstRows_.width(), finalRows_ - before));
+    // In the order they came: a later press never overtakes one still waiting.
+    while (!pressesWaiting_.empty() && IsFinal(pressesWaiting_.front())) {
+        const QPoint p = pressesWaiting_.front();
+        pressesWaiting_.erase(pressesWaiting_.begin());
+        emit mousePressed(p.x(), p.y());
+        if (firstRows_.isNull())
+            return; // the press led to something that ended the load
+    }
+}
+
+void TImage::DropFirstRows()
+{
+    if (firstRows_.isNull())
+        return;
+    firstRows_ = QImage();
+    pressesWaiting_.clear();
+    view_ = heldView_;
+    outlineAt_.reset();
+    resize(heldSize_);
+    updateGeometry();
+    update();
+}
+
+bool TImage::IsFinal(QPoint pixel) const
+{
+    return sampler_.Area(pixel, firstRows_.rect()).bottom() < finalRows_;
+}
+
+void TImage::PressWhenFinal(QPoint pixel)
+{
+    if (pressesWaiting_.empty() && IsFinal(pixel))
+        emit mousePressed(pixel.x(), pixel.y());
+    else
+        pressesWaiting_.push_back(pixel);
 }
 
 void TImage::paintEvent(QPaintEvent *event)
@@ -131,24 +215,27 @@ void TImage::paintPicture(const QRect &rect)
         PaintZoomedPicture(painter, rect, picture_, pyramid_, view_, devicePixelRatioF());
         return;
     }
-    const QRect damaged = rect & picture_.rect();
+    const QImage &shown = Shown();
+    // Of a picture still loading only the final rows show; below them the box's own colour.
+    const QRect ready = firstRows_.isNull() ? shown.rect() : QRect(0, 0, shown.width(), finalRows_);
+    const QRect damaged = rect & ready;
     if (damaged.isEmpty())
         return;
     QPainter painter(this);
-    if (PaintsDirectly(picture_.format())) {
-        painter.drawImage(damaged.topLeft(), picture_, damaged);
+    if (PaintsDirectly(shown.format())) {
+        painter.drawImage(damaged.topLeft(), shown, damaged);
         return;
     }
-    const QImage part = picture_.copy(damaged).convertToFormat(
-        picture_.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const QImage part = shown.copy(damaged).convertToFormat(
+        shown.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     painter.drawImage(damaged.topLeft(), part);
 }
 
 QRect TImage::outlineDeviceRect() const
 {
-    if (!outlineAt_ || sampler_.IsSinglePixel() || picture_.isNull())
+    if (!outlineAt_ || sampler_.IsSinglePixel() || Shown().isNull())
         return {};
-    const QRect area = sampler_.Area(*outlineAt_, picture_.rect());
+    const QRect area = sampler_.Area(*outlineAt_, Shown().rect());
     if (area.isEmpty())
         return {};
     const qreal ratio = devicePixelRatioF();
@@ -212,7 +299,8 @@ void TImage::repeatPointerMove()
         return;
     const QPoint p = picturePoint(at);
     moveOutline(p);
-    emit mouseMoved(p.x(), p.y());
+    if (firstRows_.isNull() || IsFinal(p))
+        emit mouseMoved(p.x(), p.y());
 }
 
 void TImage::mouseMoveEvent(QMouseEvent *event)
@@ -227,13 +315,17 @@ void TImage::mouseMoveEvent(QMouseEvent *event)
     lastPointer_ = event->globalPosition();
     const QPoint p = picturePoint(at);
     moveOutline(p);
-    emit mouseMoved(p.x(), p.y());
+    if (firstRows_.isNull() || IsFinal(p))
+        emit mouseMoved(p.x(), p.y());
 }
 
 void TImage::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = picturePoint(event->position());
-    emit mousePressed(p.x(), p.y());
+    if (firstRows_.isNull())
+        emit mousePressed(p.x(), p.y());
+    else
+        PressWhenFinal(p);
 }
 
 void TImage::leaveEvent(QEvent *event)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QMouseEvent;
 class QPaintEvent;
@@ -37,6 +38,16 @@ public:
 
     QSize sizeHint() const override;
 
+    // A picture still loading, shown in place of the current one as far as its first
+    // `rows` rows go. picture() stays the current one until setPicture takes the loaded
+    // picture or DropFirstRows brings the current one back. A press on a row that is not
+    // yet final waits until it is, so it picks the pixel the picture ends with; moves over
+    // such rows report nothing.
+    void ShowFirstRows(QImage picture);
+    void SetFinalRows(int rows);
+    void DropFirstRows();
+    bool ShowsFirstRows() const { return !firstRows_.isNull(); }
+
 signals:
     void mouseMoved(int x, int y);
     void mousePressed(int x, int y);
@@ -56,7 +67,16 @@ private:
     QRegion outlineRegion() const;
     void moveOutline(std::optional<QPoint> pixel);
 
+    const QImage &Shown() const { return firstRows_.isNull() ? picture_ : firstRows_; }
+    bool IsFinal(QPoint pixel) const;
+    void PressWhenFinal(QPoint pixel);
+
     QImage picture_;
+    QImage firstRows_;
+    int finalRows_ = 0;
+    std::vector<QPoint> pressesWaiting_;
+    ViewTransform heldView_; // of picture_, while firstRows_ shows
+    QSize heldSize_;
     QPointF lastPointer_; // global, as the last move reported it
     ViewTransform view_;
     MipPyramid pyramid_;
