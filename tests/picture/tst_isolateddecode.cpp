@@ -12,13 +12,19 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QtEndian>
 #include <QtTest>
 
+#include <atomic>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,6 +169,8 @@ private slots:
     void picturesMatchTheLoader_data();
     void picturesMatchTheLoader();
     void pastedBytesDecode();
+    void firstRowsBecomeThePicture_data();
+    void firstRowsBecomeThePicture();
     void escapeKillsTheDecoder();
     void previewNoLongerWantedKillsItsDecoder();
 };
@@ -288,6 +296,92 @@ void TestIsolatedDecode::pastedBytesDecode()
              }),
              QStringLiteral("Die PNG-Grafik aus der Zwischenablage kann nicht gelesen werden. "
                             "Der Leseprozess ist abgestürzt"));
+}
+
+void TestIsolatedDecode::firstRowsBecomeThePicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("shownEarly");
+
+    // Tall enough for several batches of rows, each followed by the slow decoder's pause.
+    QImage tall(40, 150, QImage::Format_RGB32);
+    for (int y = 0; y < tall.height(); ++y)
+        for (int x = 0; x < tall.width(); ++x)
+            tall.setPixel(x, y, qRgb(x * 6, y, (x * y) % 256));
+    QByteArray progressive;
+    {
+        QBuffer buffer(&progressive);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpg");
+        writer.setProgressiveScanWrite(true);
+        writer.write(tall);
+    }
+    QTest::newRow("baseline JPEG") << "tall.jpg" << Encoded(tall, "jpg") << true;
+    // Its rows come only once every scan is read, and a grey one's palette at the end.
+    QTest::newRow("progressive JPEG") << "tall-progressive.jpg" << progressive << false;
+    QTest::newRow("grey JPEG") << "tall-grey.jpg"
+                               << Encoded(tall.convertToFormat(QImage::Format_Grayscale8), "jpg")
+                               << false;
+    QTest::newRow("PNG") << "tall.png" << Encoded(tall, "png") << false;
+}
+
+// A picture shown while it decodes: the rows counted final are already what the whole
+// decode gives, and the picture the load ends with is exactly the in-process decode.
+void TestIsolatedDecode::firstRowsBecomeThePicture()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, shownEarly);
+    WriteBytes(path(name), bytes);
+    const QImage expected = LoadPictureFile(path(name));
+    qputenv(decoderprotocol::kFaultVariable, "slow");
+
+    PictureLoadControl control;
+    std::mutex mutex;
+    QImage firstRows;
+    int announced = 0;
+    QImage decoded;
+    std::atomic<bool> done = false;
+    // Pausing, the decoder uses no processor time for a while.
+    SetDecoderIdleTimeout(600000);
+    QString error;
+    std::thread load([&] {
+        try {
+            decoded = LoadPictureIsolated(path(name), &control, [&](QImage picture) {
+                const std::lock_guard lock(mutex);
+                firstRows = std::move(picture);
+                ++announced;
+            });
+        } catch (const EImgError &e) {
+            error = e.message();
+        }
+        done = true;
+    });
+    bool seenHalfway = false;
+    bool finalRowsMatch = true;
+    while (!done) {
+        QThread::msleep(5);
+        const int rows = control.finalRows.load(std::memory_order_acquire);
+        const std::lock_guard lock(mutex);
+        if (firstRows.isNull() || rows <= 0 || rows >= firstRows.height())
+            continue;
+        seenHalfway = true;
+        for (int y = 0; y < rows; ++y)
+            finalRowsMatch &= std::memcmp(firstRows.constScanLine(y), expected.constScanLine(y),
+                                          size_t(expected.width()) * 3) == 0;
+    }
+    load.join();
+    SetDecoderIdleTimeout(1000);
+    QCOMPARE(error, QString());
+    QVERIFY(finalRowsMatch);
+    QCOMPARE(decoded, expected);
+    QCOMPARE(announced, shownEarly ? 1 : 0);
+    QCOMPARE(seenHalfway, shownEarly);
+    if (shownEarly) {
+        QCOMPARE(firstRows, expected);
+        QCOMPARE(control.finalRows.load(), expected.height());
+    }
 }
 
 void TestIsolatedDecode::escapeKillsTheDecoder()

@@ -1,6 +1,7 @@
 #include "main/commandline.h"
 #include "picture/load/pictureloadtask.h"
 #include "picture/load/picturepreviewpane.h"
+#include "picture/sandbox/decoderprotocol.h"
 #include "picture/view/timage.h"
 #include "platform/handlerguard.h"
 #include "platform/nativepath.h"
@@ -20,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -64,6 +67,38 @@ QString SaveLargeJpeg(const QTemporaryDir &dir, const QString &name)
     return writer.write(image) ? path : QString();
 }
 
+// A baseline JPEG of many rows in many colours, none of them black: it is shown while it
+// decodes, and an unfinished row reads differently from a finished one.
+QString SaveTallJpeg(const QTemporaryDir &dir, const QString &name)
+{
+    QImage image(64, 240, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(40 + x * 3, 20 + y / 2 % 200, 90 + (x * y) % 150));
+    const QString path = dir.filePath(name);
+    return image.save(path, "JPEG", 95) ? path : QString();
+}
+
+// Calls `act` once, as soon as the picture box shows a picture that is still loading.
+class OnFirstRows {
+public:
+    OnFirstRows(TForm1 &form, std::function<void()> act)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this, &form, act = std::move(act)] {
+            if (done_ || !form.Image1->ShowsFirstRows())
+                return;
+            done_ = true;
+            act();
+        });
+        timer_.start(2);
+    }
+    bool Done() const { return done_; }
+
+private:
+    QTimer timer_;
+    bool done_ = false;
+};
+
 } // namespace
 
 class OpenPictureTest : public QObject {
@@ -90,6 +125,10 @@ private slots:
     void earlyDecodeEndsLikePlainLoad_data();
     void earlyDecodeEndsLikePlainLoad();
     void escapeCancelsEarlyDecode();
+    void pressWhileLoadingPicksFinalPixel();
+    void escapeWhileRowsShowKeepsOldPicture_data();
+    void escapeWhileRowsShowKeepsOldPicture();
+    void cleanup();
 };
 
 void OpenPictureTest::loadShowsPictureAndArmsPicking()
@@ -524,6 +563,69 @@ void OpenPictureTest::escapeCancelsEarlyDecode()
     QVERIFY(!GrafikGeladen);
     QVERIFY(form.Image1->picture().isNull());
     QVERIFY(!form.Label1->isHidden());
+}
+
+void OpenPictureTest::cleanup()
+{
+    qunsetenv(decoderprotocol::kFaultVariable);
+}
+
+// The decoder pauses after every few rows; a press on a row further down lands while the
+// picture is still coming, and must pick what that pixel ends up as.
+void OpenPictureTest::pressWhileLoadingPicksFinalPixel()
+{
+    FormFixture f;
+    TForm1 &form = f.CreateActive();
+    form.OpenPictureFile(
+        SaveBitmap(f.dir, QStringLiteral("alt.bmp"), Filled({4, 4}, qRgb(9, 9, 9))));
+    const QString tall = SaveTallJpeg(f.dir, QStringLiteral("hoch.jpg"));
+    QVERIFY(!tall.isEmpty());
+    qputenv(decoderprotocol::kFaultVariable, "slow");
+    const QPoint at(10, 230);
+    const OnFirstRows press(form, [&] { QTest::mouseClick(form.Image1, Qt::LeftButton, {}, at); });
+    form.OpenPictureFile(tall);
+    QVERIFY(press.Done());
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QCOMPARE(form.Image1->picture().size(), QSize(64, 240));
+    QTRY_VERIFY(f.Filled(1));
+    QCOMPARE(f.Element(2, 1)->BrushColor(), FromQRgb(form.Image1->picture().pixel(at)));
+    QVERIFY(!f.Filled(2));
+}
+
+void OpenPictureTest::escapeWhileRowsShowKeepsOldPicture_data()
+{
+    QTest::addColumn<bool>("oldPicture");
+    QTest::newRow("a picture was shown") << true;
+    QTest::newRow("no picture yet") << false;
+}
+
+void OpenPictureTest::escapeWhileRowsShowKeepsOldPicture()
+{
+    QFETCH(bool, oldPicture);
+    FormFixture f;
+    TForm1 &form = f.CreateActive();
+    if (oldPicture)
+        form.OpenPictureFile(
+            SaveBitmap(f.dir, QStringLiteral("alt.bmp"), Filled({4, 4}, qRgb(9, 9, 9))));
+    const QImage before = form.Image1->picture();
+    const QSize sizeBefore = form.Image1->size();
+    const QString tall = SaveTallJpeg(f.dir, QStringLiteral("hoch.jpg"));
+    qputenv(decoderprotocol::kFaultVariable, "slow");
+    const OnFirstRows escape(form, [&] {
+        // A press that waits for its row is given up with the load.
+        QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(3, 200));
+        QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+    });
+    form.OpenPictureFile(tall);
+    QVERIFY(escape.Done());
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QVERIFY(!form.Image1->ShowsFirstRows());
+    QCOMPARE(form.Image1->picture(), before);
+    QCOMPARE(form.Image1->size(), sizeBefore);
+    QCOMPARE(GrafikGeladen, oldPicture);
+    QCOMPARE(form.Label1->isHidden(), oldPicture);
+    QTest::qWait(50);
+    QVERIFY(!f.Filled(1));
 }
 
 QTEST_MAIN(OpenPictureTest)

@@ -304,9 +304,16 @@ QImage DecoderProcess::FirstRows(const QByteArray &packet, int memory) const
     struct stat info {};
     if (::fstat(memory, &info) != 0 || info.st_size < total)
         return {};
-    // Shared, so that rows decoded later show through; read-only, so that nothing here can
-    // write into the decoder's picture.
-    void *mapped = ::mmap(nullptr, size_t(total), PROT_READ, MAP_SHARED, memory, 0);
+    // Shared, so that rows decoded later show through, and through a descriptor opened for
+    // reading only: a shared mapping of one opened for writing would count as a writer and
+    // keep the decoder from sealing the finished picture.
+    const int readOnly =
+        ::open(QByteArray("/proc/self/fd/" + QByteArray::number(memory)).constData(),
+               O_RDONLY | O_CLOEXEC);
+    if (readOnly < 0)
+        return {};
+    void *mapped = ::mmap(nullptr, size_t(total), PROT_READ, MAP_SHARED, readOnly, 0);
+    ::close(readOnly);
     if (mapped == MAP_FAILED)
         return {};
     return QImage(static_cast<const uchar *>(mapped), reply.width, reply.height,

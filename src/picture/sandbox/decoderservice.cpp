@@ -37,8 +37,8 @@ using namespace decoderprotocol;
 
 namespace {
 
-// Long enough that a test sees a picture half there, short enough for a small one to end.
-constexpr int kSlowRowsPauseMs = 40;
+// libjpeg hands over one or two rows at a time, so a small picture takes a second or so.
+constexpr int kSlowRowsPauseMs = 5;
 
 struct Received {
     Request request{};
