@@ -2,10 +2,11 @@
 # Longest pause of the window's event loop while pictures load, and the decode time of
 # the same load against djpeg.
 # usage: bench/load-pause-bench.sh [BUILD_DIR] [RUNS]
-# Targets: longest pause <= 50 ms for a 24-megapixel progressive JPEG and for a tiny JPEG
+# Targets: longest pause <= 50 ms for a 24-megapixel baseline and progressive JPEG and for a tiny JPEG
 # whose header claims 36000 x 36000 pixels (loaded, or refused at once when half the
 # memory cannot hold it), a PNG claiming 24000 x 24000, an SVG of 100 x 100 that embeds one
 # 8000 x 8000 PNG twelve times, and a 30000 x 30000 PNG pasted from the clipboard.
+# A baseline JPEG shows the rows the picture box holds within 60 ms of the load starting.
 set -euo pipefail
 
 build=${1:-build}
@@ -17,6 +18,7 @@ require_tools "$pause" djpeg cjpeg convert perl python3
 convert -seed 7 -size 1500x1000 plasma:fractal -resize '6000x4000!' \
     -attenuate 0.4 +noise Gaussian "$tmp/source.ppm"
 cjpeg -quality 90 -progressive -outfile "$tmp/progressive-24mp.jpg" "$tmp/source.ppm"
+cjpeg -quality 90 -outfile "$tmp/baseline-24mp.jpg" "$tmp/source.ppm"
 rm "$tmp/source.ppm"
 # A 16 x 16 grey picture whose frame header is rewritten to claim 36000 x 36000.
 convert -size 16x16 xc:gray50 "$tmp/small.ppm"
@@ -57,7 +59,7 @@ for file in claims-24000.png bomb.svg; do
     "$pause" "$tmp/$file" 2>/dev/null
 done
 "$pause" "$tmp/flat-30000.png" 0 paste 2>/dev/null
-for file in progressive-24mp.jpg claims-36000.jpg; do
+for file in baseline-24mp.jpg progressive-24mp.jpg claims-36000.jpg; do
     for _ in $(seq "$runs"); do
         "$pause" "$tmp/$file" 2>/dev/null
     done

@@ -1,11 +1,13 @@
 // imgpicker-loadpause FILE [CANCEL_MS]: opens FILE in the main window as a drop does and
 // reports the longest time the event loop went without running, from the start of the
 // load until the picture is shown (or, with CANCEL_MS, until Escape cancelled it after
-// that long). Run with QT_QPA_PLATFORM=offscreen.
+// that long), and for a picture shown while it decodes when the part the box shows was
+// final. Run with QT_QPA_PLATFORM=offscreen.
 #include "main/form/tform1.h"
 #include "picture/sandbox/isolateddecode.h"
 #include "picture/view/timage.h"
 #include "platform/handlerguard.h"
+#include "platform/scrollbox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -104,8 +106,13 @@ int main(int argc, char **argv)
     ticker.setTimerType(Qt::PreciseTimer);
     qint64 longestAt = 0;
     ThreadUse lastUse = ThreadUse::Now(), longestUse{};
+    qint64 visibleAt = -1;
+    const int boxRows = form.ScrollBox1->viewport()->height();
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
+        const TImage &image = *form.Image1;
+        if (visibleAt < 0 && image.ShowsFirstRows() && image.FinalRows() >= boxRows)
+            visibleAt = now;
         const ThreadUse use = ThreadUse::Now();
         if (now - last > longest) {
             longest = now - last;
@@ -142,5 +149,8 @@ int main(int argc, char **argv)
     std::printf("%-28s   in that pause: %.1f ms on the processor, blocked %ld times, "
                 "preempted %ld times\n",
                 "", longestUse.cpuNs / 1e6, longestUse.blocked, longestUse.preempted);
+    if (visibleAt >= 0)
+        std::printf("%-28s   the box's %d rows final after %.1f ms\n", "", boxRows,
+                    visibleAt / 1e6);
     return 0;
 }

@@ -19,6 +19,8 @@ namespace {
 
 // Often enough that the bar moves smoothly and a finished load shows at once.
 constexpr int kPollMs = 10;
+// While a picture shows as it decodes, its rows come on screen this soon after they are done.
+constexpr int kFirstRowsPollMs = 2;
 constexpr int kBarWidth = 260;
 
 } // namespace
@@ -203,6 +205,7 @@ std::optional<QImage> PictureLoadTask::Wait(Worker worker)
         if (!first.isNull()) {
             showsFirstRows = true;
             rowsPassedOn = -1;
+            poll.setInterval(kFirstRowsPollMs);
             emit FirstRows(std::move(first));
         }
         const int rows = job->control.finalRows.load(std::memory_order_acquire);

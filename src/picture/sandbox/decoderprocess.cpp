@@ -38,6 +38,8 @@ constexpr qint64 kAddressSpaceHeadroom = qint64(1) << 30;
 constexpr int kCpuSeconds = 120;
 // Often enough that Escape ends the decoder at once and the bar moves smoothly.
 constexpr int kPollMs = 10;
+// While a picture shows as it decodes, its rows come on screen this soon after they are done.
+constexpr int kFirstRowsPollMs = 2;
 constexpr int kCpuCheckMs = 250;
 // Descriptors are moved up here first, so that placing them at 3 and 4 cannot clash.
 constexpr int kHighDescriptor = 10;
@@ -350,7 +352,7 @@ DecoderAnswer DecoderProcess::Decode(const DecoderJob &job, PictureLoadControl *
     int firstRowsHeight = 0;
     for (;;) {
         pollfd watched{socket_, POLLIN, 0};
-        const int ready = ::poll(&watched, 1, kPollMs);
+        const int ready = ::poll(&watched, 1, firstRowsHeight > 0 ? kFirstRowsPollMs : kPollMs);
         if (control && control->cancelled.load(std::memory_order_relaxed)) {
             Kill();
             throw EPictureLoadCancelled();

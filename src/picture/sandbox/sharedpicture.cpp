@@ -1,6 +1,9 @@
 #include "picture/sandbox/sharedpicture.h"
 
+#include <algorithm>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -9,11 +12,27 @@
 
 namespace {
 
+// Pages are brought in a slice at a time, so that the decoder, writing from the top, soon
+// finds them there, and the window is told about the picture before they all are.
+constexpr size_t kPopulateSlice = size_t(4) << 20;
+
 struct Memory {
     uchar *address;
     size_t length;
     int descriptor;
+    std::thread populating;
 };
+
+// One by one, faulting the pages in costs more than the decode itself; brought in ahead of
+// the decoder on a thread of their own, they cost it nothing.
+void Populate(uchar *address, size_t length)
+{
+    for (size_t at = 0; at < length; at += kPopulateSlice) {
+        if (::madvise(address + at, std::min(kPopulateSlice, length - at), MADV_POPULATE_WRITE) !=
+            0)
+            return; // the decoder's own writes fault them in instead
+    }
+}
 
 std::mutex registryMutex;
 std::vector<Memory *> registry;
@@ -25,6 +44,8 @@ void Release(void *info)
         const std::lock_guard lock(registryMutex);
         std::erase(registry, memory);
     }
+    if (memory->populating.joinable())
+        memory->populating.join();
     ::munmap(memory->address, memory->length);
     ::close(memory->descriptor);
     delete memory;
@@ -46,13 +67,17 @@ QImage SharedPicture::Create(int width, int height, QImage::Format format)
         return {};
     void *mapped = MAP_FAILED;
     if (::ftruncate(descriptor, length) == 0)
-        mapped = ::mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
-                        descriptor, 0);
+        mapped = ::mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
     if (mapped == MAP_FAILED) {
         ::close(descriptor);
         return {};
     }
-    auto *memory = new Memory{static_cast<uchar *>(mapped), size_t(length), descriptor};
+    auto *memory = new Memory{static_cast<uchar *>(mapped), size_t(length), descriptor, {}};
+    try {
+        memory->populating = std::thread(Populate, memory->address, memory->length);
+    } catch (const std::system_error &) {
+        Populate(memory->address, memory->length);
+    }
     {
         const std::lock_guard lock(registryMutex);
         registry.push_back(memory);

@@ -6,9 +6,8 @@
 // of its own, so that the finished picture goes to the window without being copied.
 class SharedPicture {
 public:
-    // A PictureStorage place: the picture over a fresh memory file whose pages are all
-    // there at once (one by one, faulting them in costs more than the decode). Null when
-    // the memory cannot be had.
+    // A PictureStorage place: the picture over a fresh memory file whose pages a thread of
+    // its own brings in ahead of the decoder. Null when the memory cannot be had.
     static QImage Create(int width, int height, QImage::Format format);
 
     // A descriptor of the memory file under `picture` when it is one of ours, for the

@@ -47,6 +47,7 @@ public:
     void SetFinalRows(int rows);
     void DropFirstRows();
     bool ShowsFirstRows() const { return !firstRows_.isNull(); }
+    int FinalRows() const { return finalRows_; }
 
 signals:
     void mouseMoved(int x, int y);
