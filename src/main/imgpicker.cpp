@@ -29,15 +29,15 @@ int main(int argc, char *argv[])
         return commandLine.Report();
     FontWarmUp fonts;
 
-    // "Open with" from the desktop names one picture. It starts decoding as soon as there is
-    // an application (the decoder process is found beside the program), beside the building
-    // of the window, and the window takes it over when it opens the file. Absolute, so that
-    // the picture folder is remembered however the name was given.
+    // "Open with" from the desktop names one picture. It starts decoding at once, before the
+    // application connects to the display (the decoder process is found beside the program),
+    // beside the building of the window, and the window takes it over when it opens the
+    // file. Absolute, so that the picture folder is remembered however the name was given.
     const QString picture =
         commandLine.file().isEmpty() ? QString() : QFileInfo(commandLine.file()).absoluteFilePath();
-    QApplication application(argc, argv);
     if (!picture.isEmpty() && SchemeFileKindOf(picture) == SchemeFileKind::None)
         PictureLoadTask::StartEarly(picture);
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("imgpicker"));
     SetApplicationTitle(QStringLiteral("Tintora Picker"));
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -44,6 +45,12 @@ void Quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
         std::fputs(message.toLocal8Bit().append('\n').constData(), stderr);
 }
 
+bool RequestWaiting(int socket)
+{
+    pollfd watched{socket, POLLIN, 0};
+    return ::poll(&watched, 1, 0) > 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -68,7 +75,10 @@ int main(int argc, char **argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(Quiet);
     QGuiApplication app(argc, argv);
-    WarmUpDecoders();
+    // A spare waits long enough to load every reader first. A decoder started for a picture
+    // that is already waiting goes straight at it; it loads what that picture needs.
+    if (!RequestWaiting(kSocketDescriptor))
+        WarmUpDecoders();
     PictureStorage::SetPlace(&SharedPicture::Create);
 
     void *page =

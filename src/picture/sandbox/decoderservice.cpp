@@ -25,6 +25,7 @@
 #include <memory>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -221,7 +222,13 @@ int ServeDecodeRequest(int socket, PictureLoadControl *progress, DecoderScope sc
     // Metafiles draw their text with font files that libwmf opens while it draws; every
     // other reader works from what is already loaded.
     const bool isBitmap = in.request.isBitmap != 0;
-    if (wholeProcess && (isBitmap || KindOf(in.descriptor) != PictureKind::Wmf))
+    const PictureKind kind = isBitmap ? PictureKind::Bitmap : KindOf(in.descriptor);
+    // Our own decoders need nothing from disk (what nothing recognises goes to libjpeg);
+    // the others are loaded before the door shuts.
+    if (wholeProcess && kind != PictureKind::Jpeg && kind != PictureKind::Bitmap &&
+        kind != PictureKind::Unknown)
+        WarmUpDecoders();
+    if (wholeProcess && kind != PictureKind::Wmf)
         ConfineDecoder();
 
     Reply reply{};
@@ -275,6 +282,9 @@ int ServeDecodeRequest(int socket, PictureLoadControl *progress, DecoderScope sc
 
 void WarmUpDecoders()
 {
+    static bool done = false;
+    if (std::exchange(done, true))
+        return;
     // Asking each reader whether it can read something loads its plugin and libraries.
     for (const char *format : {"png", "gif", "webp", "tiff", "svg"}) {
         QBuffer nothing;

@@ -13,5 +13,6 @@ enum class DecoderScope { WholeProcess, RequestOnly };
 int ServeDecodeRequest(int socket, PictureLoadControl *progress,
                        DecoderScope scope = DecoderScope::WholeProcess);
 
-// Loads every image reader and the fonts once, so that nothing needs to be opened later.
+// Loads every image reader and the fonts, so that nothing needs to be opened later; only
+// the first call does anything.
 void WarmUpDecoders();
