@@ -90,6 +90,18 @@ bool IsValidUtf8(QByteArrayView text)
     return true;
 }
 
+// A byte-order mark inside a name or value is part of it, not a mark to drop. Bytes that
+// are not UTF-8 become U+FFFD and set *failed when it is given.
+QString Utf8KeepingMarks(QByteArrayView bytes, bool *failed = nullptr)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                    QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
+    if (failed)
+        *failed = utf8.hasError();
+    return text;
+}
+
 bool HasHighBytes(QByteArrayView text)
 {
     for (char c : text) {
@@ -282,13 +294,9 @@ qsizetype IniNameSet::Find(QByteArrayView raw) const
 
 QString DecodeIniText(QByteArrayView bytes)
 {
-    // A byte-order mark inside a name or value is part of it, not a mark to drop.
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                    QStringConverter::Flag::ConvertInitialBom);
-    QString text = utf8(bytes);
-    if (utf8.hasError())
-        return QString::fromLatin1(bytes);
-    return text;
+    bool failed = false;
+    QString text = Utf8KeepingMarks(bytes, &failed);
+    return failed ? QString::fromLatin1(bytes) : text;
 }
 
 QString ValueAsRead(QByteArrayView value)
@@ -302,7 +310,8 @@ QString ValueAsRead(QByteArrayView value)
     QString text;
     if (value.size() > kBytesForCut) {
         const QByteArrayView head = value.first(kBytesForCut);
-        text = IsValidUtf8(value) ? QString::fromUtf8(head) : QString::fromLatin1(head);
+        // A character the head cuts in two becomes U+FFFD, which the cut below removes.
+        text = IsValidUtf8(value) ? Utf8KeepingMarks(head) : QString::fromLatin1(head);
     } else {
         text = DecodeIniText(value);
     }

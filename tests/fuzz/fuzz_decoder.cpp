@@ -216,6 +216,16 @@ void IgnoreQtMessage(QtMsgType, const QMessageLogContext &, const QString &)
 
 } // namespace
 
+// The decoder process has an address-space cap: a block a reader asks for beyond it is
+// refused, and the reader fails as on any refused malloc (libpng, for one, takes a chunk's
+// claimed length on trust). The fuzzer has no such cap and far less memory, so it refuses
+// such blocks itself, well above anything a picture inside the budgets above needs. Leaks
+// and overflows are reported as before; a refused C++ new still ends the run.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=256";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     // SVG text needs the fonts, which only a GUI application finds.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -101,7 +102,10 @@ QString ReadBack(const QString &value)
     if (bytes.size() >= 2 && (bytes.front() == '"' || bytes.front() == '\'') &&
         bytes.back() == bytes.front())
         bytes = bytes.sliced(1, bytes.size() - 2);
-    QString text = QString::fromUtf8(bytes);
+    // A byte-order mark is one only at the very start of a file; starting a value it is
+    // text, which QString::fromUtf8 would drop.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
     if (text.size() > kMaxValueLength) {
         text.truncate(kMaxValueLength);
         if (text.back().isHighSurrogate())

@@ -121,6 +121,10 @@ void TestPictureFormats::initTestCase()
     WriteBytes(path("broken.gif"), ReadBytes(path("anim.gif")).left(30));
     WriteBytes(path("broken.webp"), ReadBytes(path("lossy.webp")).left(40));
     WriteBytes(path("broken.tif"), ReadBytes(path("pages.tif")).left(12));
+    QByteArray claims = ReadBytes(path("rgb8.png"));
+    // A text chunk before the end that claims 2 GB the file does not hold.
+    claims.insert(claims.size() - 12, QByteArray("\x7F\xFF\xFF\xFFtEXtdate", 12));
+    WriteBytes(path("claims.png"), claims);
     WriteBytes(path("broken.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\"");
     WriteBytes(path("text.jpg"), "nothing any reader knows");
     WriteBytes(path("huge.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" "
@@ -184,6 +188,8 @@ void TestPictureFormats::unreadableFilesNameTheFile_data()
     QTest::addColumn<QString>("message");
     const QString cannotRead = QStringLiteral("Die %1-Grafik %2 kann nicht gelesen werden");
     QTest::newRow("PNG") << "broken.png" << cannotRead.arg("PNG", path("broken.png"));
+    QTest::newRow("PNG chunk longer than the file")
+        << "claims.png" << cannotRead.arg("PNG", path("claims.png"));
     QTest::newRow("GIF") << "broken.gif" << cannotRead.arg("GIF", path("broken.gif"));
     QTest::newRow("WebP") << "broken.webp" << cannotRead.arg("WebP", path("broken.webp"));
     QTest::newRow("TIFF") << "broken.tif" << cannotRead.arg("TIFF", path("broken.tif"));

@@ -154,6 +154,12 @@ void TestIniFile::read_data()
     QTest::newRow("byte-order mark inside a name is part of it")
         << QByteArray("[A]\r\n\xEF\xBB\xBFx=1\r\nx=2\r\n") << "A"
         << QChar(0xFEFF) + QStringLiteral("x") << "1";
+    QTest::newRow("byte-order mark starting a value is part of it")
+        << QByteArray("[A]\r\nx=\xEF\xBB\xBF\r\n") << "A"
+        << "x" << QString(QChar(0xFEFF));
+    QTest::newRow("byte-order mark starting a long value is part of it")
+        << QByteArray("[A]\r\nx=\xEF\xBB\xBF" + QByteArray(9000, 'a') + "\r\n") << "A"
+        << "x" << QChar(0xFEFF) + QString(2046, QLatin1Char('a'));
     QTest::newRow("NUL byte is an ordinary byte")
         << QByteArray("[A]\r\nx=a\0b\r\ny=2\r\n", 15) << "A"
         << "y"

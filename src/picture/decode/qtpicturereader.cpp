@@ -35,6 +35,23 @@ bool PngHasProfile(const QByteArray &bytes)
     return false;
 }
 
+// libpng sets aside the length a chunk claims before it reads the chunk, up to 2 GB for a
+// file of a few bytes. A chunk the file cannot hold fails Qt's read in any case, so such a
+// file is refused before the reader starts.
+bool PngChunkRunsPastEnd(const QByteArray &bytes)
+{
+    qsizetype at = 8;
+    while (at + 8 <= bytes.size()) {
+        const quint32 length = qFromBigEndian<quint32>(bytes.constData() + at);
+        if (length > quint64(bytes.size() - at - 8))
+            return true;
+        if (bytes.mid(at + 4, 4) == "IEND")
+            return false;
+        at += 12 + qsizetype(length);
+    }
+    return false;
+}
+
 // WebP keeps its profile in an "ICCP" chunk of the RIFF container.
 bool WebPHasProfile(const QByteArray &bytes)
 {
@@ -78,6 +95,13 @@ QSize ClaimedSize(QImageReader &reader, const QByteArray &bytes, const QByteArra
 QImage ReadQtPicture(const QByteArray &bytes, const QByteArray &format, const QString &kindName,
                      const QString &fileName)
 {
+    const auto cannotRead = [&] {
+        return EImgError(
+            QStringLiteral("Die %1-Grafik %2 kann nicht gelesen werden").arg(kindName, fileName));
+    };
+    if (format == "png" && PngChunkRunsPastEnd(bytes))
+        throw cannotRead();
+
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -93,10 +117,8 @@ QImage ReadQtPicture(const QByteArray &bytes, const QByteArray &format, const QS
         throw OutOfMemoryError();
 
     QImage image = reader.read();
-    if (image.isNull()) {
-        throw EImgError(
-            QStringLiteral("Die %1-Grafik %2 kann nicht gelesen werden").arg(kindName, fileName));
-    }
+    if (image.isNull())
+        throw cannotRead();
     const QColorSpace space = image.colorSpace();
     const bool convert =
         space.isValid() && space != QColorSpace::SRgb && HasEmbeddedProfile(bytes, format);
