@@ -24,7 +24,8 @@ trap cleanup EXIT
 
 # 24 MP of plasma and grain as in the decode benchmark, with a block of one colour in the
 # top-left corner: that corner is what the picture box shows first, so the probe knows
-# the picture is there when it sees that colour.
+# the picture is there when it sees that colour. A baseline JPEG shows its rows as they are
+# decoded, so for it that is the part the box holds; load-pause-bench.sh times the whole.
 marker=E030A0
 convert -seed 7 -size 1500x1000 plasma:fractal -resize '6000x4000!' \
     -attenuate 0.4 +noise Gaussian -fill "#$marker" -draw 'rectangle 0,0 799,599' \
