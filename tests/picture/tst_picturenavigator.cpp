@@ -100,6 +100,7 @@ private slots:
     void previewFollowsPixelUnderStillPointer();
     void keysStillTurnMarkerDotted();
     void nothingZoomsBeforeAPicture();
+    void nothingZoomsWhileAPictureLoads();
     void shiftWheelScrollsSideways();
     void plainWheelKeepsVerticalStep();
     void labelShowsFactorAndLetsPressesThrough();
@@ -328,6 +329,24 @@ void PictureNavigatorTest::nothingZoomsBeforeAPicture()
     Wheel(form, QPointF(20, 20), 120, Qt::ControlModifier);
     QCOMPARE(form.Image1->size(), QSize(121, 77));
     QVERIFY(form.Navigator1->label()->isHidden());
+}
+
+// The rows of a picture still loading show at 100 % until it is all there; the old picture's
+// zoom steps do not fit it, and the notice would name a zoom that is not shown.
+void PictureNavigatorTest::nothingZoomsWhileAPictureLoads()
+{
+    Shown s;
+    TForm1 &form = s.Open(QSize(300, 200));
+    form.Image1->ShowFirstRows(Gradient(QSize(900, 700)));
+    QApplication::processEvents();
+    QTest::keyClick(form.windowHandle(), Qt::Key_Plus, Qt::ControlModifier);
+    Wheel(form, QPointF(20, 20), 120, Qt::ControlModifier);
+    QTest::keyClick(form.windowHandle(), Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(form.Image1->zoom(), ZoomFactor{});
+    QCOMPARE(form.Image1->size(), QSize(900, 700));
+    QVERIFY(form.Navigator1->label()->isHidden());
+    form.Image1->DropFirstRows();
+    QCOMPARE(form.Image1->size(), QSize(300, 200));
 }
 
 void PictureNavigatorTest::shiftWheelScrollsSideways()

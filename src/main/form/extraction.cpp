@@ -35,6 +35,11 @@ void TForm1::StartExtraction(QRect area)
         Navigator1->label()->ShowText(QStringLiteral("Keine Grafik geladen"));
         return;
     }
+    // What shows is not yet the picture the colours would come from.
+    if (Image1->ShowsFirstRows()) {
+        Navigator1->label()->ShowText(QStringLiteral("Die Grafik wird noch geladen"));
+        return;
+    }
     const int empty = EmptySlotCount(*Board);
     if (empty == 0) {
         Navigator1->label()->ShowText(QStringLiteral("Kein Farbfeld frei"));

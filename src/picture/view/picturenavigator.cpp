@@ -98,7 +98,8 @@ bool PictureNavigator::handleKey(int key, Qt::KeyboardModifiers modifiers)
 
 void PictureNavigator::setZoom(ZoomFactor zoom, QPointF anchor)
 {
-    if (image_->picture().isNull())
+    // A picture still loading stays at 100 % until it is all there.
+    if (image_->picture().isNull() || image_->ShowsFirstRows())
         return;
     QPointF picturePoint = ViewTransform(image_->zoom()).toPicture(anchor - QPointF(image_->pos()));
     const ZoomFactor before = image_->zoom();
