@@ -77,6 +77,8 @@ int main(int argc, char *argv[])
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
+        // The probe's output is the measurement alone; the program writes to standard error.
+        dup2(STDERR_FILENO, STDOUT_FILENO);
         execvp(argv[4], argv + 4);
         _exit(127);
     }
