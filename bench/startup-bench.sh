@@ -8,15 +8,14 @@ build=${1:-build}
 runs=${2:-15}
 picker="$build/src/imgpicker"
 minimal="$build/bench/imgpicker-minimal-window"
-for tool in "$picker" "$minimal" Xvfb xdotool; do
+probe="$build/bench/imgpicker-mapprobe"
+for tool in "$picker" "$minimal" "$probe" Xvfb; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 
 tmp=$(mktemp -d)
 xvfb_pid=
-app_pid=
 cleanup() {
-    if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$tmp"
 }
@@ -43,34 +42,26 @@ done
 [ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(cat "$tmp/display")
 
-# Microseconds from launch until a visible window with this exact title exists.
-# xdotool's own --sync polls only twice a second, so poll here instead.
+# Microseconds from launch until the server maps a window whose title begins with this text.
+# The probe waits for the server's notice: a poller that starts a program every few
+# milliseconds takes processor time from the program it times and adds its own start to
+# both sides, which hides most of the difference.
 time_to_window() {
     local title=$1
     shift
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>"$tmp/stderr" &
-    app_pid=$!
-    until xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do
-        if ! kill -0 "$app_pid" 2>/dev/null; then
-            echo "$1 exited before its window appeared:" >&2
-            cat "$tmp/stderr" >&2
-            exit 1
-        fi
-        sleep 0.002
-    done
-    end=$(date +%s%N)
-    kill "$app_pid"
-    wait "$app_pid" 2>/dev/null || true
-    app_pid=
-    echo $(( (end - start) / 1000 ))
+    local waited
+    if ! waited=$("$probe" "$title" 20000 -- "$@" 2>"$tmp/stderr") || [ "$waited" = timeout ]; then
+        echo "$1: no window \"$title\" appeared:" >&2
+        cat "$tmp/stderr" >&2
+        exit 1
+    fi
+    echo "$waited"
 }
 
 median() { sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
 
 # One warm-up of each so that neither pays for a cold disk cache.
-time_to_window "Korvalin Tintora Picker.*" "$tmp/imgpicker" >/dev/null
+time_to_window "Korvalin Tintora Picker" "$tmp/imgpicker" >/dev/null
 time_to_window "Minimal Window" "$tmp/imgpicker-minimal-window" >/dev/null
 
 : >"$tmp/picker"
@@ -78,16 +69,17 @@ time_to_window "Minimal Window" "$tmp/imgpicker-minimal-window" >/dev/null
 for i in $(seq "$runs"); do
     # Alternating the order keeps load from other processes from favouring either side.
     if (( i % 2 )); then
-        time_to_window "Korvalin Tintora Picker.*" "$tmp/imgpicker" >>"$tmp/picker"
+        time_to_window "Korvalin Tintora Picker" "$tmp/imgpicker" >>"$tmp/picker"
         time_to_window "Minimal Window" "$tmp/imgpicker-minimal-window" >>"$tmp/minimal"
     else
         time_to_window "Minimal Window" "$tmp/imgpicker-minimal-window" >>"$tmp/minimal"
-        time_to_window "Korvalin Tintora Picker.*" "$tmp/imgpicker" >>"$tmp/picker"
+        time_to_window "Korvalin Tintora Picker" "$tmp/imgpicker" >>"$tmp/picker"
     fi
 done
 
 picker_ms=$(median <"$tmp/picker")
 minimal_ms=$(median <"$tmp/minimal")
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) on $(nproc) cores"
 awk -v p="$picker_ms" -v m="$minimal_ms" -v n="$runs" 'BEGIN {
     printf "runs %d, median time to mapped window: imgpicker %.1f ms, minimal window %.1f ms, ratio %.2f (target <= 1.20)\n",
         n, p / 1000, m / 1000, p / m
