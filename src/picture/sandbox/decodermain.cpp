@@ -85,5 +85,9 @@ int main(int argc, char **argv)
         ::mmap(nullptr, kProgressBytes, PROT_READ | PROT_WRITE, MAP_SHARED, kProgressDescriptor, 0);
     ::close(kProgressDescriptor);
     auto *progress = page == MAP_FAILED ? nullptr : static_cast<PictureLoadControl *>(page);
-    return ServeDecodeRequest(kSocketDescriptor, progress);
+    // Nothing is left to tidy once the reply is sent, and tearing Qt down would reach for
+    // files the confinement refuses (the font configuration a JPEG never needed).
+    const int code = ServeDecodeRequest(kSocketDescriptor, progress);
+    std::fflush(stderr);
+    ::_exit(code);
 }
