@@ -76,20 +76,16 @@ void TImage::setPicture(QImage image)
 
 QRgb TImage::pixel(int x, int y)
 {
-    if (!firstRows_.isNull()) {
-        x = std::clamp(x, 0, firstRows_.width() - 1);
-        y = std::clamp(y, 0, firstRows_.height() - 1);
-        return firstRows_.pixel(x, y);
-    }
-    if (picture_.isNull()) {
+    if (Shown().isNull()) {
         // A press before any load reads from a blank white page of the widget's size.
         picture_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         picture_.fill(Qt::white);
         update();
     }
-    x = std::clamp(x, 0, picture_.width() - 1);
-    y = std::clamp(y, 0, picture_.height() - 1);
-    return picture_.pixel(x, y);
+    const QImage &shown = Shown();
+    x = std::clamp(x, 0, shown.width() - 1);
+    y = std::clamp(y, 0, shown.height() - 1);
+    return shown.pixel(x, y);
 }
 
 QRgb TImage::sampledPixel(int x, int y)
