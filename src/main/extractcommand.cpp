@@ -1,6 +1,8 @@
 #include "main/extractcommand.h"
 
 #include "main/commandline.h"
+#include "picture/decode/loadcontrol.h"
+#include "picture/extract/colourhistogram.h"
 #include "picture/extract/paletteextractor.h"
 #include "picture/sandbox/isolateddecode.h"
 #include "platform/error.h"
@@ -11,16 +13,65 @@
 #include "scheme/schemeformats.h"
 
 #include <QFileInfo>
+
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 constexpr int kPaletteFileSlots = 16;
 
-// The one place the command decodes: in a decoder process, as "Grafik laden" does.
-QImage DecodePicture(const QString &path)
+// The one place the command decodes: in a decoder process, as "Grafik laden" does. A
+// picture the decoder fills from the top is counted row by row beside its decode, so that
+// for a photo the extraction adds little more than the clustering to the decode.
+ColourHistogram DecodeAndCount(const QString &path)
 {
-    return LoadPictureIsolated(path);
+    PictureLoadControl control;
+    std::mutex mutex;
+    std::condition_variable changed;
+    QImage firstRows, picture;
+    bool ended = false;
+    std::exception_ptr failure;
+    std::thread load([&] {
+        QImage loaded;
+        std::exception_ptr caught;
+        try {
+            loaded = LoadPictureIsolated(path, &control, [&](QImage rows) {
+                const std::lock_guard lock(mutex);
+                firstRows = std::move(rows);
+                changed.notify_all();
+            });
+        } catch (...) {
+            caught = std::current_exception();
+        }
+        const std::lock_guard lock(mutex);
+        picture = std::move(loaded);
+        failure = caught;
+        ended = true;
+        changed.notify_all();
+    });
+    QImage counted;
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return ended || !firstRows.isNull(); });
+        counted = firstRows;
+    }
+    ColourHistogram histogram;
+    if (!counted.isNull()) {
+        histogram = ColourHistogram(counted, QRect(), [&] {
+            const std::lock_guard lock(mutex);
+            if (ended)
+                return failure ? -1 : counted.height();
+            return control.finalRows.load(std::memory_order_acquire);
+        });
+    }
+    load.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return counted.isNull() ? ColourHistogram(picture) : histogram;
 }
 
 void Complain(const QString &message)
@@ -53,8 +104,8 @@ void WriteOutput(const QString &fileName, SchemeEntries entries)
 int RunExtractCommand(const CommandLine &commandLine)
 {
     const std::optional<QString> error = CaughtError([&] {
-        const QList<QRgb> colours = PaletteExtractor::Extract(DecodePicture(commandLine.file()),
-                                                              QRect(), {}, commandLine.colours());
+        const QList<QRgb> colours = PaletteExtractor::Extract(DecodeAndCount(commandLine.file()),
+                                                              {}, commandLine.colours());
         SchemeEntries entries;
         for (QRgb c : colours)
             entries.append({int(entries.size()) + 1, FromQRgb(c)});

@@ -3,6 +3,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -76,9 +78,30 @@ void CountRows(const QImage &picture, QRect area, int step, int firstRow, int en
     }
 }
 
+// CountRows over rows that may still be coming: each stretch as soon as it is final. False
+// when the picture will never be whole.
+template <typename Counter>
+bool CountFinalRows(const QImage &picture, QRect area, int step, int firstRow, int endRow,
+                    const ColourHistogram::RowsReady &rowsReady, const Counter &count)
+{
+    for (int y = firstRow; y < endRow;) {
+        const int ready = rowsReady ? rowsReady() : endRow;
+        if (ready < 0)
+            return false;
+        if (ready <= y) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        const int upTo = std::min(endRow, ready);
+        CountRows(picture, area, step, y, upTo, count);
+        y = upTo;
+    }
+    return true;
+}
+
 } // namespace
 
-ColourHistogram::ColourHistogram(const QImage &picture, QRect area)
+ColourHistogram::ColourHistogram(const QImage &picture, QRect area, const RowsReady &rowsReady)
 {
     area = area.isEmpty() ? picture.rect() : area.intersected(picture.rect());
     if (area.isEmpty())
@@ -88,6 +111,7 @@ ColourHistogram::ColourHistogram(const QImage &picture, QRect area)
     // converted, which only small or rare pictures need.
     if (pixels.format() != QImage::Format_RGB32 && pixels.format() != QImage::Format_ARGB32 &&
         pixels.format() != QImage::Format_RGB888) {
+        Q_ASSERT(!rowsReady);
         pixels = picture.copy(area).convertToFormat(QImage::Format_RGB32);
         area.moveTo(0, 0);
     }
@@ -106,11 +130,14 @@ ColourHistogram::ColourHistogram(const QImage &picture, QRect area)
     auto bandStart = [&](int band) {
         return area.top() + int(qint64(area.height()) * band / bands);
     };
+    std::atomic<bool> whole = true;
     auto countBands = [&](const auto &counterOfBand) {
         auto work = [&](int first) {
-            for (int band = first; band < bands; band += threads)
-                CountRows(pixels, area, step, bandStart(band), bandStart(band + 1),
-                          counterOfBand(band));
+            for (int band = first; band < bands && whole; band += threads) {
+                if (!CountFinalRows(pixels, area, step, bandStart(band), bandStart(band + 1),
+                                    rowsReady, counterOfBand(band)))
+                    whole = false;
+            }
         };
         std::vector<std::thread> workers;
         for (int t = 1; t < threads; ++t)
@@ -122,6 +149,8 @@ ColourHistogram::ColourHistogram(const QImage &picture, QRect area)
 
     std::vector<Table> tables(bands, Table(kCells));
     countBands([&](int band) { return CountCell{tables[band].data()}; });
+    if (!whole)
+        return;
 
     std::vector<int> denseOf(kCells, -1);
     int used = 0;
