@@ -1,3 +1,4 @@
+#include "picture/extract/colourhistogram.h"
 #include "picture/extract/paletteextractor.h"
 #include "platform/colour/colourspace.h"
 
@@ -5,6 +6,7 @@
 #include <QSet>
 #include <QtTest>
 
+#include <atomic>
 #include <limits>
 
 #include <sched.h>
@@ -101,6 +103,8 @@ private slots:
     void sameColoursOnOneCoreAsOnAll_data();
     void sameColoursOnOneCoreAsOnAll();
     void areaCountsOnlyItsPixels();
+    void rowsCountedAsTheyComeGiveTheSameColours_data();
+    void rowsCountedAsTheyComeGiveTheSameColours();
     void nothingToGive();
 };
 
@@ -282,6 +286,37 @@ void PaletteExtractorTest::areaCountsOnlyItsPixels()
                                                QRect(), {}, 4));
         }
     }
+}
+
+void PaletteExtractorTest::rowsCountedAsTheyComeGiveTheSameColours_data()
+{
+    QTest::addColumn<QImage>("picture");
+    // Large enough to be counted in bands on several threads.
+    QTest::newRow("many colours") << NoisyGradient({1200, 1000}, qRgb(240, 30, 10),
+                                                   qRgb(10, 60, 230), 24)
+                                         .convertToFormat(QImage::Format_RGB888);
+    QTest::newRow("few close colours")
+        << NoisyGradient({1200, 1000}, qRgb(40, 44, 52), qRgb(60, 58, 70), 3)
+               .convertToFormat(QImage::Format_RGB888);
+}
+
+// A picture still being decoded is counted a stretch of rows at a time, by threads that each
+// wait for their rows; what comes out is what counting the finished picture gives.
+void PaletteExtractorTest::rowsCountedAsTheyComeGiveTheSameColours()
+{
+    QFETCH(QImage, picture);
+    const QList<QRgb> whole = PaletteExtractor::Extract(picture, QRect(), {}, 12);
+
+    std::atomic<int> asked = 0;
+    const ColourHistogram counted(picture, QRect(),
+                                  [&] { return std::min(picture.height(), asked++ * 37); });
+    QCOMPARE(PaletteExtractor::Extract(counted, {}, 12), whole);
+
+    // Given up halfway: nothing is counted, and nothing waits for rows that never come.
+    std::atomic<int> calls = 0;
+    const ColourHistogram abandoned(picture, QRect(),
+                                    [&] { return calls++ < 5 ? picture.height() / 3 : -1; });
+    QVERIFY(abandoned.bins().isEmpty());
 }
 
 void PaletteExtractorTest::nothingToGive()
