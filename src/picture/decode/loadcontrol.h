@@ -2,6 +2,10 @@
 
 #include <atomic>
 
+// While a picture shows as it decodes, its rows come on screen this soon after they are
+// done: each of the two waits between decoder and screen looks this often.
+constexpr int kFirstRowsPollMs = 2;
+
 // Shared between a load running on a worker thread and the window waiting for it: the
 // window asks it to stop, the decoder says how far it has come.
 struct PictureLoadControl {

@@ -19,8 +19,6 @@ namespace {
 
 // Often enough that the bar moves smoothly and a finished load shows at once.
 constexpr int kPollMs = 10;
-// While a picture shows as it decodes, its rows come on screen this soon after they are done.
-constexpr int kFirstRowsPollMs = 2;
 constexpr int kBarWidth = 260;
 
 } // namespace

@@ -38,8 +38,6 @@ constexpr qint64 kAddressSpaceHeadroom = qint64(1) << 30;
 constexpr int kCpuSeconds = 120;
 // Often enough that Escape ends the decoder at once and the bar moves smoothly.
 constexpr int kPollMs = 10;
-// While a picture shows as it decodes, its rows come on screen this soon after they are done.
-constexpr int kFirstRowsPollMs = 2;
 constexpr int kCpuCheckMs = 250;
 // Descriptors are moved up here first, so that placing them at 3 and 4 cannot clash.
 constexpr int kHighDescriptor = 10;
@@ -93,13 +91,6 @@ bool Sealed(int memory, int needed = F_SEAL_SHRINK | F_SEAL_WRITE)
 {
     const int seals = ::fcntl(memory, F_GET_SEALS);
     return seals >= 0 && (seals & needed) == needed;
-}
-
-bool IsFirstRows(const QByteArray &packet)
-{
-    Reply reply{};
-    std::memcpy(&reply, packet.constData(), sizeof reply);
-    return reply.outcome == Outcome::FirstRows;
 }
 
 qint64 MinimalBytesPerLine(QImage::Format format, int width)
@@ -295,10 +286,8 @@ DecoderAnswer DecoderProcess::Answer(const DecoderJob &job, const QByteArray &pa
     return answer;
 }
 
-QImage DecoderProcess::FirstRows(const QByteArray &packet, int memory) const
+QImage DecoderProcess::FirstRows(const Reply &reply, int memory) const
 {
-    Reply reply{};
-    std::memcpy(&reply, packet.constData(), sizeof reply);
     if (!ShapeIsSound(reply) || reply.colourCount != 0 || memory < 0 ||
         !Sealed(memory, F_SEAL_SHRINK))
         return {};
@@ -374,10 +363,12 @@ DecoderAnswer DecoderProcess::Decode(const DecoderJob &job, PictureLoadControl *
                     ::close(memory);
                 return {{}, {}, Failure(job, false)};
             }
-            if (IsFirstRows(reply)) {
+            Reply header{};
+            std::memcpy(&header, reply.constData(), sizeof header);
+            if (header.outcome == Outcome::FirstRows) {
                 // At most one such picture a decode, and only for whoever wants to show it.
                 QImage picture = firstRowsHeight == 0 && job.firstRows && control
-                                     ? FirstRows(reply, memory)
+                                     ? FirstRows(header, memory)
                                      : QImage();
                 if (memory >= 0)
                     ::close(memory);

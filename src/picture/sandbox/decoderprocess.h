@@ -10,6 +10,9 @@
 #include <sys/types.h>
 
 struct PictureLoadControl;
+namespace decoderprotocol {
+struct Reply;
+}
 
 // What one decoder process is asked to do.
 struct DecoderJob {
@@ -57,7 +60,7 @@ private:
     void Kill();
     QString Failure(const DecoderJob &job, bool hung);
     DecoderAnswer Answer(const DecoderJob &job, const QByteArray &packet, int memory);
-    QImage FirstRows(const QByteArray &packet, int memory) const;
+    QImage FirstRows(const decoderprotocol::Reply &reply, int memory) const;
 
     pid_t pid_ = -1;
     int socket_ = -1;
