@@ -11,7 +11,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -67,21 +66,6 @@ QImage ReadBitmapBytes(const QByteArray &bytes)
 }
 
 } // namespace
-
-bool IsBitmapPath(const QString &path)
-{
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && name.mid(dot).compare(QLatin1String(".bmp"), Qt::CaseInsensitive) == 0;
-}
-
-EImgError CannotOpenPictureError(const QString &path, QString reason)
-{
-    // The error box ends the sentence itself.
-    while (reason.endsWith(QLatin1Char('.')))
-        reason.chop(1);
-    return CannotOpenError(path, reason);
-}
 
 QImage LoadPictureFile(const QString &path, PictureLoadControl *control)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picture/decode/memorylimit.h"
+#include "picture/load/picturefile.h"
 #include "platform/error.h"
 
 #include <QByteArray>
@@ -8,13 +9,6 @@
 #include <QString>
 
 struct PictureLoadControl;
-
-// A name ending in ".bmp", in any case: such a file is read as a bitmap whatever it holds.
-bool IsBitmapPath(const QString &path);
-
-// The error for a picture file that cannot be opened, as "Grafik laden" shows it; reason is
-// the file layer's.
-EImgError CannotOpenPictureError(const QString &path, QString reason);
 
 // Loads a picture as the "Grafik laden" command does. Returns the decoded image; throws
 // EImgError with the exact text the user sees, or EPictureLoadCancelled when `control`

@@ -1,7 +1,6 @@
 #include "picture/load/pictureloadtask.h"
 
 #include "picture/decode/loadcontrol.h"
-#include "picture/load/pictureloader.h"
 #include "picture/sandbox/isolateddecode.h"
 #include "platform/error.h"
 

@@ -30,4 +30,7 @@ PicturePreview MakePicturePreview(const QString &path, QSize box);
 PicturePreview MakePicturePreviewOf(int descriptor, const QString &path, QSize box);
 
 // "6000 × 4000"
-QString PictureSizeText(QSize size);
+inline QString PictureSizeText(QSize size)
+{
+    return QStringLiteral("%1 × %2").arg(size.width()).arg(size.height());
+}

@@ -2,7 +2,7 @@
 
 #include "picture/decode/loadcontrol.h"
 #include "picture/decode/picturekind.h"
-#include "picture/load/pictureloader.h"
+#include "picture/load/picturefile.h"
 #include "picture/sandbox/decoderprocess.h"
 #include "platform/error.h"
 #include "platform/handlerguard.h"
