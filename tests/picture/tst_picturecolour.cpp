@@ -116,6 +116,29 @@ QByteArray PaintedMetafile()
     return placeable + header + records;
 }
 
+// The picture turned the way an EXIF orientation asks, by Qt's own transforms.
+QImage TurnedByQt(const QImage &image, int orientation)
+{
+    switch (orientation) {
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return image.mirrored(true, true);
+    case 4:
+        return image.mirrored(false, true);
+    case 5:
+        return image.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6:
+        return image.transformed(QTransform().rotate(90));
+    case 7:
+        return image.transformed(QTransform().rotate(270)).mirrored(true, false);
+    case 8:
+        return image.transformed(QTransform().rotate(270));
+    default:
+        return image;
+    }
+}
+
 } // namespace
 
 class TestPictureColour : public QObject {
@@ -138,6 +161,8 @@ private slots:
     void cmykMatchesReference();
     void orientation_data();
     void orientation();
+    void tallPicturesTurnBandByBand_data();
+    void tallPicturesTurnBandByBand();
     void profilesConvertToSrgb_data();
     void profilesConvertToSrgb();
     void metafileDrawnAtNaturalSize();
@@ -295,6 +320,44 @@ void TestPictureColour::orientation()
     const QString expected = path("turned.ppm");
     QVERIFY(run("convert", {stored, "-orient", name, "-auto-orient", expected}));
     QCOMPARE(LargestDifference(LoadOrNull(file), QImage(expected)), 0);
+}
+
+void TestPictureColour::tallPicturesTurnBandByBand_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("orientation");
+    for (const char *kind : {"colour", "grey", "cmyk"}) {
+        for (int o = 2; o <= 8; ++o)
+            QTest::addRow("%s %d", kind, o) << QString::fromLatin1(kind) << o;
+    }
+}
+
+void TestPictureColour::tallPicturesTurnBandByBand()
+{
+    // Tall enough that a picture stood on its side is laid in over several bands of rows,
+    // the last one short; grey pictures are dithered and print ones converted, so each is
+    // checked against its own untouched file turned afterwards.
+    QFETCH(QString, kind);
+    QFETCH(int, orientation);
+    const QString plain = path("tall-" + kind + ".jpg");
+    if (!QFile::exists(plain)) {
+        const QString source = path("tall.ppm");
+        if (!QFile::exists(source))
+            QVERIFY(run("convert", {"-size", "37x600", "-seed", "9", "plasma:purple-yellow",
+                                    "-depth", "8", source}));
+        if (kind == QLatin1String("cmyk"))
+            QVERIFY(run("convert", {source, "-colorspace", "CMYK", "-quality", "95", plain}));
+        else if (kind == QLatin1String("grey"))
+            QVERIFY(run("cjpeg", {"-grayscale", "-quality", "90", "-outfile", plain, source}));
+        else
+            QVERIFY(run("cjpeg", {"-quality", "90", "-outfile", plain, source}));
+    }
+    const QString turned = path(QStringLiteral("tall-%1-%2.jpg").arg(kind).arg(orientation));
+    QFile::remove(turned);
+    QVERIFY(run("exiftool", {"-q", "-n", QStringLiteral("-Orientation=%1").arg(orientation), "-o",
+                             turned, plain}));
+    const QImage expected = TurnedByQt(LoadOrNull(plain), orientation);
+    QCOMPARE(LargestDifference(LoadOrNull(turned), expected), 0);
 }
 
 void TestPictureColour::profilesConvertToSrgb_data()

@@ -1,7 +1,5 @@
 #include "picture/decode/exiforientation.h"
 
-#include <QTransform>
-
 namespace {
 
 constexpr quint16 kOrientationTag = 0x0112;
@@ -64,28 +62,4 @@ int ExifOrientation(const QByteArray &exif)
         return value >= 1 && value <= 8 ? value : 1;
     }
     return 1;
-}
-
-QImage ApplyExifOrientation(const QImage &image, int orientation)
-{
-    // The EXIF values in order: as stored, mirrored, turned half round, flipped, and the
-    // four that swap width and height.
-    switch (orientation) {
-    case 2:
-        return image.mirrored(true, false);
-    case 3:
-        return image.mirrored(true, true);
-    case 4:
-        return image.mirrored(false, true);
-    case 5:
-        return image.transformed(QTransform().rotate(90)).mirrored(true, false);
-    case 6:
-        return image.transformed(QTransform().rotate(90));
-    case 7:
-        return image.transformed(QTransform().rotate(270)).mirrored(true, false);
-    case 8:
-        return image.transformed(QTransform().rotate(270));
-    default:
-        return image;
-    }
 }

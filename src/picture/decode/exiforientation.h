@@ -1,11 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
 
 // The orientation (1-8) an EXIF block records for the picture, 1 when it records none.
 // `exif` is the APP1 payload, starting with "Exif\0\0".
 int ExifOrientation(const QByteArray &exif);
-
-// Turns the picture as the orientation says, so it shows the way the camera was held.
-QImage ApplyExifOrientation(const QImage &image, int orientation);
