@@ -8,7 +8,7 @@ build=${1:-build}
 runs=${2:-9}
 decode="$build/bench/imgpicker-decode"
 . "$(dirname "$0")/measure.sh"
-require_tools "$decode" djpeg cjpeg convert /usr/bin/time
+require_tools "$decode" djpeg cjpeg convert exiftool /usr/bin/time
 
 # Plasma gives smooth photo-like areas, the noise gives grain the coder has to spend bits on.
 convert -seed 7 -size 1500x1000 plasma:fractal -resize '6000x4000!' \
@@ -17,9 +17,12 @@ cjpeg -quality 90 -outfile "$tmp/baseline.jpg" "$tmp/source.ppm"
 cjpeg -quality 90 -progressive -outfile "$tmp/progressive.jpg" "$tmp/source.ppm"
 cjpeg -quality 90 -grayscale -outfile "$tmp/grey.jpg" "$tmp/source.ppm"
 rm "$tmp/source.ppm"
+# A phone held upright stores its photo lying on its side and says so in EXIF; djpeg
+# leaves it lying, so that row shows what standing the picture up costs.
+exiftool -q -n -Orientation=6 -o "$tmp/upright.jpg" "$tmp/baseline.jpg"
 
 printf '%-12s %9s %10s %9s %10s %7s %9s\n' file "ours s" "ours MiB" "djpeg s" "djpeg MiB" ratio "MiB diff"
-for name in baseline progressive grey; do
+for name in baseline progressive grey upright; do
     file="$tmp/$name.jpg"
     if [ "$name" = grey ]; then
         djargs=(-colors 236 -dither fs -onepass -bmp)
