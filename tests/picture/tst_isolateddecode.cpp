@@ -42,6 +42,21 @@ QByteArray Encoded(const QImage &image, const char *format)
     return bytes;
 }
 
+// The JPEG with an EXIF block right after its start that records `orientation`.
+QByteArray WithExifOrientation(const QByteArray &jpeg, int orientation)
+{
+    const QByteArray tiff = QByteArray("MM\0*\0\0\0\x08", 8) + // big-endian, first IFD at 8
+                            QByteArray("\0\x01", 2) +          // one entry:
+                            QByteArray("\x01\x12\0\x03\0\0\0\x01", 8) + // orientation, a SHORT
+                            char(0) + char(orientation) + QByteArray(2, '\0') +
+                            QByteArray(4, '\0'); // no next IFD
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(payload.size()) + 2;
+    const QByteArray segment =
+        QByteArray("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff) + payload;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
 QImage Sample()
 {
     QImage image(24, 16, QImage::Format_RGB32);
@@ -318,6 +333,11 @@ void TestIsolatedDecode::firstRowsBecomeThePicture_data()
         writer.write(tall);
     }
     QTest::newRow("baseline JPEG") << "tall.jpg" << Encoded(tall, "jpg") << true;
+    // Mirrored rows are final where they are decoded; turned ones become columns.
+    QTest::newRow("JPEG mirrored by EXIF")
+        << "tall-mirrored.jpg" << WithExifOrientation(Encoded(tall, "jpg"), 2) << true;
+    QTest::newRow("JPEG stood on its side by EXIF")
+        << "tall-turned.jpg" << WithExifOrientation(Encoded(tall, "jpg"), 6) << false;
     // Its rows come only once every scan is read, and a grey one's palette at the end.
     QTest::newRow("progressive JPEG") << "tall-progressive.jpg" << progressive << false;
     QTest::newRow("grey JPEG") << "tall-grey.jpg"

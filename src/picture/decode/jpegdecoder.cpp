@@ -425,9 +425,10 @@ QImage DecodeJpegScaled(const QByteArray &bytes, int scaleDenom, QSize *fullSize
         job.iccProfile
             ? QByteArray(reinterpret_cast<const char *>(job.iccProfile), qsizetype(job.iccLength))
             : QByteArray();
-    // A baseline colour picture that nothing turns or converts afterwards can be shown row
-    // by row while it decodes.
-    job.fillsFromTop = job.scaleDenom == 1 && !job.grey && !job.cmyk && orientation == 1 &&
+    // A baseline colour picture whose rows are final where they are decoded (not turned, at
+    // most mirrored) and that nothing converts afterwards can be shown row by row.
+    job.fillsFromTop = job.scaleDenom == 1 && !job.grey && !job.cmyk &&
+                       (orientation == 1 || orientation == 2) &&
                        !jpeg_has_multiple_scans(&job.cinfo) && LeavesRgbAsIs(profile);
     if (job.fillsFromTop)
         PictureStorage::FillsFromTop(image, control);
