@@ -2,7 +2,8 @@
 // reports the longest time the event loop went without running, from the start of the
 // load until the picture is shown (or, with CANCEL_MS, until Escape cancelled it after
 // that long), and for a picture shown while it decodes when the part the box shows was
-// final. Run with QT_QPA_PLATFORM=offscreen.
+// final. Run with QT_QPA_PLATFORM=offscreen; IMGPICKER_BENCH_WINDOW=WIDTHxHEIGHT sizes the
+// window as a user might, for a larger picture box.
 #include "main/form/tform1.h"
 #include "picture/sandbox/isolateddecode.h"
 #include "picture/view/timage.h"
@@ -84,6 +85,9 @@ int main(int argc, char **argv)
     services.startProgram = [](const QString &, const QString &) { return true; };
     TForm1 form(services);
     form.FormCreate();
+    const QStringList size = qEnvironmentVariable("IMGPICKER_BENCH_WINDOW").split(QLatin1Char('x'));
+    if (size.size() == 2)
+        form.resize(size[0].toInt(), size[1].toInt());
     form.show();
     // As the program does at start; the user takes longer than this to choose a picture.
     PrepareDecoder();

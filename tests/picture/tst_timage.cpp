@@ -6,12 +6,12 @@
 
 namespace {
 
-QImage Pattern(QImage::Format format)
+QImage Pattern(QImage::Format format, QSize size = QSize(40, 30))
 {
-    QImage image(40, 30, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) % 256));
+            image.setPixel(x, y, qRgb(x * 6, y * 8 % 256, (x * y) % 256));
     if (format == QImage::Format_Indexed8) {
         // A grey palette like the JPEG decoder's, so the conversion loses nothing.
         QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
@@ -72,24 +72,35 @@ void TestTImage::paintsOnlyDamagedRect_data()
 {
     QTest::addColumn<QImage::Format>("format");
     QTest::addColumn<QRect>("damage");
+    QTest::addColumn<QSize>("size");
 
-    QTest::newRow("RGB888 inside") << QImage::Format_RGB888 << QRect(5, 7, 10, 6);
-    QTest::newRow("Indexed8 inside") << QImage::Format_Indexed8 << QRect(5, 7, 10, 6);
-    QTest::newRow("RGB32 inside") << QImage::Format_RGB32 << QRect(5, 7, 10, 6);
-    QTest::newRow("ARGB32 inside") << QImage::Format_ARGB32 << QRect(5, 7, 10, 6);
-    QTest::newRow("RGB888 one pixel") << QImage::Format_RGB888 << QRect(39, 29, 1, 1);
-    QTest::newRow("Indexed8 over the edge") << QImage::Format_Indexed8 << QRect(30, 20, 30, 30);
+    const QSize small(40, 30);
+    QTest::newRow("RGB888 inside") << QImage::Format_RGB888 << QRect(5, 7, 10, 6) << small;
+    QTest::newRow("Indexed8 inside") << QImage::Format_Indexed8 << QRect(5, 7, 10, 6) << small;
+    QTest::newRow("RGB32 inside") << QImage::Format_RGB32 << QRect(5, 7, 10, 6) << small;
+    QTest::newRow("ARGB32 inside") << QImage::Format_ARGB32 << QRect(5, 7, 10, 6) << small;
+    QTest::newRow("RGB888 one pixel") << QImage::Format_RGB888 << QRect(39, 29, 1, 1) << small;
+    QTest::newRow("Indexed8 over the edge")
+        << QImage::Format_Indexed8 << QRect(30, 20, 30, 30) << small;
+    // Converted pictures are painted a strip of rows at a time.
+    const QSize tall(40, 300);
+    QTest::newRow("RGB888 over many strips")
+        << QImage::Format_RGB888 << QRect(3, 11, 31, 250) << tall;
+    QTest::newRow("Indexed8 over many strips to the edge")
+        << QImage::Format_Indexed8 << QRect(17, 70, 40, 260) << tall;
+    QTest::newRow("one-bit picture") << QImage::Format_Mono << QRect(3, 5, 20, 200) << tall;
 }
 
 void TestTImage::paintsOnlyDamagedRect()
 {
     QFETCH(QImage::Format, format);
     QFETCH(QRect, damage);
+    QFETCH(QSize, size);
 
-    const QImage picture = Pattern(format);
+    const QImage picture = Pattern(format, size);
     TImage widget;
     widget.setPicture(picture);
-    widget.resize(60, 50); // wider than the picture: the rest must stay unpainted
+    widget.resize(size + QSize(20, 20)); // larger than the picture: the rest stays unpainted
 
     const QRgb untouched = qRgb(255, 0, 255);
     QImage target(widget.size(), QImage::Format_RGB32);

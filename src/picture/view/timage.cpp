@@ -22,6 +22,29 @@ bool PaintsDirectly(QImage::Format format)
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
 }
 
+// Any other format is converted first, a strip of rows at a time: converting the whole box
+// of a large window at once would copy and allocate megabytes on every paint.
+void PaintConverted(QPainter &painter, const QImage &shown, const QRect &damaged)
+{
+    constexpr int kStripRows = 64;
+    const QImage::Format target =
+        shown.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (shown.depth() < 8) {
+        // Rows of less than a byte a pixel cannot be cut at any column.
+        painter.drawImage(damaged.topLeft(), shown.copy(damaged).convertToFormat(target));
+        return;
+    }
+    const qsizetype offset = qsizetype(damaged.left()) * (shown.depth() / 8);
+    for (int top = damaged.top(); top <= damaged.bottom(); top += kStripRows) {
+        const int rows = std::min(kStripRows, damaged.bottom() + 1 - top);
+        QImage strip(shown.constScanLine(top) + offset, damaged.width(), rows, shown.bytesPerLine(),
+                     shown.format());
+        if (shown.colorCount() > 0)
+            strip.setColorTable(shown.colorTable());
+        painter.drawImage(QPoint(damaged.left(), top), strip.convertToFormat(target));
+    }
+}
+
 // The outline is a dark ring round the area and a light one round that, so it shows on any
 // colour; each ring is one logical pixel wide and lies on whole device pixels, so it stays
 // crisp at every device-pixel ratio.
@@ -222,9 +245,7 @@ void TImage::paintPicture(const QRect &rect)
         painter.drawImage(damaged.topLeft(), shown, damaged);
         return;
     }
-    const QImage part = shown.copy(damaged).convertToFormat(
-        shown.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    painter.drawImage(damaged.topLeft(), part);
+    PaintConverted(painter, shown, damaged);
 }
 
 QRect TImage::outlineDeviceRect() const
