@@ -8,6 +8,7 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-9}
 tool="$build/bench/imgpicker-bitmap"
+# shellcheck source=measure.sh
 . "$(dirname "$0")/measure.sh"
 require_tools "$tool" convert /usr/bin/time
 

@@ -7,6 +7,7 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-9}
 decode="$build/bench/imgpicker-decode"
+# shellcheck source=measure.sh
 . "$(dirname "$0")/measure.sh"
 require_tools "$decode" djpeg cjpeg convert exiftool /usr/bin/time
 

@@ -12,6 +12,7 @@ runs=${2:-7}
 program="$build/src/imgpicker"
 decode="$build/bench/imgpicker-decode"
 score="$build/bench/imgpicker-palettescore"
+# shellcheck source=measure.sh
 . "$(dirname "$0")/measure.sh"
 
 # The photographs of Plasma's wallpaper package; installed here, never in CI.
@@ -22,8 +23,9 @@ if [ ! -d "$photos/Autumn" ]; then
 fi
 require_tools "$program" "$decode" "$score" pngquant convert cjpeg /usr/bin/time
 
-names=(${BENCH_PHOTOS:-Autumn BytheWater ColdRipple ColorfulCups DarkestHour EveningGlow FallenLeaf Grey Kite
-    OneStandsOut Path summer_1am})
+photos="Autumn BytheWater ColdRipple ColorfulCups DarkestHour EveningGlow FallenLeaf Grey Kite"
+photos+=" OneStandsOut Path summer_1am"
+read -r -a names <<<"${BENCH_PHOTOS:-$photos}"
 
 printf '| %-13s | %7s | %8s | %11s | %9s | %9s |\n' photo ours pngquant ImageMagick "vs pq" "vs IM"
 printf '|%s|%s|%s|%s|%s|%s|\n' --------------- --------- ---------- ------------- ----------- -----------

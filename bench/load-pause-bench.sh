@@ -12,6 +12,7 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-3}
 pause="$build/bench/imgpicker-loadpause"
+# shellcheck source=measure.sh
 . "$(dirname "$0")/measure.sh"
 require_tools "$pause" djpeg cjpeg convert perl python3
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the benchmark scripts share: a scratch folder removed on exit, the check for
 # their tools, one timed run and the median of several. Sourced; sets $tmp.
 
@@ -21,4 +22,5 @@ run_once() {
 }
 
 # The median of the numbers on standard input, one a line, over $runs runs.
+# shellcheck disable=SC2154 # runs is set by the script that sources this
 median() { sort -n | sed -n "$(( runs / 2 + 1 ))p"; }

@@ -12,6 +12,7 @@ runs=${2:-5}
 picker="$build/src/imgpicker"
 minimal="$build/bench/imgpicker-minimal-window"
 probe="$build/bench/imgpicker-screenprobe"
+# shellcheck source=measure.sh
 . "$(dirname "$0")/measure.sh"
 require_tools "$picker" "$minimal" "$probe" djpeg cjpeg convert Xvfb
 
@@ -52,7 +53,8 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 [ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(cat "$tmp/display")
+display=$(cat "$tmp/display")
+export DISPLAY=:$display
 
 # Screen point 320,241 lies in the minimal window (placed at 0,0, its face #EFEFEF) and in
 # imgpicker's picture box (window at 220,108, box below the 33 px toolbar, its workspace

@@ -40,7 +40,8 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 [ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(cat "$tmp/display")
+display=$(cat "$tmp/display")
+export DISPLAY=:$display
 
 # Microseconds from launch until the server maps a window whose title begins with this text.
 # The probe waits for the server's notice: a poller that starts a program every few

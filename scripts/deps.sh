@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Installs the Debian packages the project needs, but only those that are missing.
 # Sourced by the run and test scripts; pass the package names to need_packages.
 need_packages() {
@@ -28,4 +29,5 @@ BUILD_PACKAGES+=(libfontconfig-dev)
 BUILD_PACKAGES+=(libpng-dev)
 
 # What building and checking the Debian package needs besides the build itself.
+# shellcheck disable=SC2034 # used by the scripts that source this
 PACKAGE_PACKAGES=(dpkg-dev file fakeroot lintian)

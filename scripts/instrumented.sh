@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Configures build-asan, the one instrumented build: the whole suite with AddressSanitizer
 # and UndefinedBehaviorSanitizer, built by clang so that it also holds the fuzz targets.
 # Sourced by scripts/sanitize and scripts/fuzz; sets $instrumented to the build folder.
