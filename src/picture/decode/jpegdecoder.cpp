@@ -4,6 +4,7 @@
 #include "picture/decode/exiforientation.h"
 #include "picture/decode/loadcontrol.h"
 #include "picture/decode/memorylimit.h"
+#include "picture/decode/orientedrows.h"
 #include "picture/decode/picturestorage.h"
 #include "platform/error.h"
 
@@ -11,7 +12,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -33,12 +33,6 @@ constexpr int kIccMarker = JPEG_APP0 + 2;
 constexpr unsigned int kMaxMarkerBytes = 0xFFFF;
 constexpr int kGreyLevels = 236;
 constexpr int kRowBatch = 16;
-// A picture stood on its side is decoded a band of rows at a time, and each band laid into
-// the picture as columns. A higher band writes longer stretches of each row of the picture;
-// these bounds keep the band in the processor's cache for photos of usual widths.
-constexpr int kTurnBandRows = 256;
-constexpr qint64 kTurnBandBytes = qint64(4) << 20;
-constexpr int kRunsAtOnce = 16;
 // Huffman coding spends at least one bit on every 8x8 block of the first component (its
 // DC difference), so a whole picture takes at least a byte per 512 pixels. A file under an
 // eighth of that is not a cut-off photo but a header that claims what no data backs, and
@@ -68,16 +62,8 @@ struct Job {
     qint64 memoryNeeded;
     int scanLimit;
     unsigned int scaleDenom;
-    unsigned char *pixels;
-    qsizetype bytesPerLine;
-    // The EXIF orientation (1-8) the rows are laid in by as they come; orientations 5 to 8
-    // go through `band` first, as the decoded rows become columns of the picture.
-    int orientation;
-    int pixelBytes;
-    unsigned char *band;
-    qsizetype bandBytesPerLine;
-    int bandRows;
-    unsigned char *runs;
+    // Where the rows go as they come, by the picture's EXIF orientation.
+    OrientedRows rows;
     // Rows leave the decoder as they stay: reported one batch at a time.
     bool fillsFromTop;
     int failCode;
@@ -189,85 +175,6 @@ bool ReadHeader(Job *job)
     return true;
 }
 
-// Where libjpeg writes decoded row `y`, the `index`th of its batch: straight into the
-// picture's row it ends up in, or into the band when rows become columns.
-unsigned char *RowTarget(const Job &job, int y, int index)
-{
-    if (job.band)
-        return job.band + index * job.bandBytesPerLine;
-    const int last = int(job.cinfo.output_height) - 1;
-    const bool upsideDown = job.orientation == 3 || job.orientation == 4;
-    return job.pixels + qsizetype(upsideDown ? last - y : y) * job.bytesPerLine;
-}
-
-template <int Bytes> struct Pixel {
-    unsigned char bytes[Bytes];
-};
-
-template <int Bytes> void MirrorRow(unsigned char *row, int width)
-{
-    auto *pixels = reinterpret_cast<Pixel<Bytes> *>(row);
-    std::reverse(pixels, pixels + width);
-}
-
-// Rows first..first+count-1 of the stored picture, waiting in the band, become columns:
-// stored pixel (x, y) lands in row x (or width-1-x) and column y (or height-1-y). A few
-// columns of the band at a time are gathered into runs, each the band's part of one row of
-// the picture, and each run is stored in one piece: that reads the band along its rows and
-// writes the picture in long stretches, where pixel by pixel both would wait for memory.
-template <int Bytes> void LayBandAsColumns(const Job &job, int first, int count)
-{
-    const int width = int(job.cinfo.output_width);
-    const int height = int(job.cinfo.output_height);
-    const bool rowsReversed = job.orientation == 7 || job.orientation == 8;
-    const bool columnsReversed = job.orientation == 6 || job.orientation == 7;
-    const qsizetype start = columnsReversed ? height - first - count : first;
-    const qsizetype runBytes = qsizetype(job.bandRows) * Bytes;
-    for (int x0 = 0; x0 < width; x0 += kRunsAtOnce) {
-        const int runs = std::min(kRunsAtOnce, width - x0);
-        for (int i = 0; i < count; ++i) {
-            const unsigned char *source = job.band + i * job.bandBytesPerLine + x0 * Bytes;
-            unsigned char *target = job.runs + (columnsReversed ? count - 1 - i : i) * Bytes;
-            for (int r = 0; r < runs; ++r)
-                std::memcpy(target + r * runBytes, source + r * Bytes, Bytes);
-        }
-        for (int r = 0; r < runs; ++r) {
-            const int x = x0 + r;
-            unsigned char *row =
-                job.pixels + qsizetype(rowsReversed ? width - 1 - x : x) * job.bytesPerLine;
-            std::memcpy(row + start * Bytes, job.runs + r * runBytes, size_t(count) * Bytes);
-        }
-    }
-}
-
-template <int Bytes> void PlaceRowsOf(const Job &job, int first, int count)
-{
-    if (job.band) {
-        LayBandAsColumns<Bytes>(job, first, count);
-    } else if (job.orientation == 2 || job.orientation == 3) {
-        for (int i = 0; i < count; ++i)
-            MirrorRow<Bytes>(RowTarget(job, first + i, i), int(job.cinfo.output_width));
-    }
-}
-
-// Puts freshly decoded rows where the picture's orientation wants them.
-void PlaceRows(const Job &job, int first, int count)
-{
-    if (job.orientation == 1 || job.orientation == 4)
-        return;
-    switch (job.pixelBytes) {
-    case 1:
-        PlaceRowsOf<1>(job, first, count);
-        break;
-    case 3:
-        PlaceRowsOf<3>(job, first, count);
-        break;
-    default:
-        PlaceRowsOf<4>(job, first, count);
-        break;
-    }
-}
-
 bool DecodeRows(Job *job)
 {
     if (setjmp(job->trap.jump))
@@ -278,15 +185,15 @@ bool DecodeRows(Job *job)
         job->failCode = JERR_CONVERSION_NOTIMPL;
         return false;
     }
-    JSAMPROW rows[kTurnBandRows];
-    const int batch = job->band ? job->bandRows : kRowBatch;
+    JSAMPROW rows[kMaxBandRows];
+    const int batch = job->rows.band ? job->rows.bandRows : kRowBatch;
     while (cinfo->output_scanline < cinfo->output_height) {
         const int first = int(cinfo->output_scanline);
         const int count = std::min(batch, int(cinfo->output_height) - first);
         for (int i = 0; i < count; ++i)
-            rows[i] = RowTarget(*job, first + i, i);
+            rows[i] = RowTarget(job->rows, first + i, i);
         const int got = int(jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)));
-        PlaceRows(*job, first, got);
+        PlaceRows(job->rows, first, got);
         if (job->fillsFromTop)
             PictureStorage::RowsDone(job->control, int(cinfo->output_scanline));
     }
@@ -389,37 +296,36 @@ QImage DecodeJpegScaled(const QByteArray &bytes, int scaleDenom, QSize *fullSize
         if (orientation >= 5)
             fullSize->transpose();
     }
-    job.orientation = orientation;
-    job.pixelBytes = job.grey ? 1 : job.cmyk ? 4 : 3;
-    const bool rowsBecomeColumns = orientation >= 5;
-    const qsizetype bandBytesPerLine = qsizetype(job.cinfo.output_width) * job.pixelBytes;
-    const int bandRows =
-        int(std::min<qint64>({std::max<qint64>(kTurnBandBytes / bandBytesPerLine, kRowBatch),
-                              kTurnBandRows, job.cinfo.output_height}));
-    const qint64 bandBytes =
-        rowsBecomeColumns ? qint64(bandRows) * (bandBytesPerLine + kRunsAtOnce * job.pixelBytes)
-                          : 0;
+    OrientedRows &rows = job.rows;
+    rows.width = int(job.cinfo.output_width);
+    rows.height = int(job.cinfo.output_height);
+    rows.orientation = orientation;
+    rows.pixelBytes = job.grey ? 1 : job.cmyk ? 4 : 3;
+    const bool turned = RowsBecomeColumns(orientation);
+    const qsizetype rowBytes = qsizetype(rows.width) * rows.pixelBytes;
+    const int bandRows = BandRowsFor(rowBytes, rows.height);
+    const qint64 bandBytes = turned ? BandBytesFor(bandRows, rowBytes, rows.pixelBytes) : 0;
     if (job.memoryNeeded + bytes.size() + bandBytes > PictureMemoryLimit())
         throw OutOfMemoryError();
     RefuseEmptyClaim(job.cinfo, bytes.size());
 
-    QSize shown(int(job.cinfo.output_width), int(job.cinfo.output_height));
-    if (rowsBecomeColumns)
+    QSize shown(rows.width, rows.height);
+    if (turned)
         shown.transpose();
     QImage image = PictureStorage::NewPicture(shown.width(), shown.height(), OutputFormat(job));
     if (image.isNull())
         throw OutOfMemoryError();
-    job.pixels = image.bits();
-    job.bytesPerLine = image.bytesPerLine();
+    rows.pixels = image.bits();
+    rows.bytesPerLine = image.bytesPerLine();
     std::unique_ptr<unsigned char[]> band;
-    if (rowsBecomeColumns) {
+    if (turned) {
         band.reset(new (std::nothrow) unsigned char[size_t(bandBytes)]);
         if (!band)
             throw OutOfMemoryError();
-        job.band = band.get();
-        job.bandBytesPerLine = bandBytesPerLine;
-        job.bandRows = bandRows;
-        job.runs = job.band + bandRows * bandBytesPerLine;
+        rows.band = band.get();
+        rows.bandBytesPerLine = rowBytes;
+        rows.bandRows = bandRows;
+        rows.runs = rows.band + bandRows * rowBytes;
     }
     const QByteArray profile =
         job.iccProfile
