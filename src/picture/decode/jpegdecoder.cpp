@@ -293,7 +293,7 @@ QImage DecodeJpegScaled(const QByteArray &bytes, int scaleDenom, QSize *fullSize
     if (fullSize) {
         // The size as shown: orientations 5 to 8 stand the picture on its side.
         *fullSize = QSize(int(job.cinfo.image_width), int(job.cinfo.image_height));
-        if (orientation >= 5)
+        if (RowsBecomeColumns(orientation))
             fullSize->transpose();
     }
     OrientedRows &rows = job.rows;
@@ -334,8 +334,8 @@ QImage DecodeJpegScaled(const QByteArray &bytes, int scaleDenom, QSize *fullSize
     // A baseline colour picture whose rows are final where they are decoded (not turned, at
     // most mirrored) and that nothing converts afterwards can be shown row by row.
     job.fillsFromTop = job.scaleDenom == 1 && !job.grey && !job.cmyk &&
-                       (orientation == 1 || orientation == 2) &&
-                       !jpeg_has_multiple_scans(&job.cinfo) && LeavesRgbAsIs(profile);
+                       RowsFinalFromTop(orientation) && !jpeg_has_multiple_scans(&job.cinfo) &&
+                       LeavesRgbAsIs(profile);
     if (job.fillsFromTop)
         PictureStorage::FillsFromTop(image, control);
     if (!DecodeRows(&job))

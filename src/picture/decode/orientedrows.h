@@ -28,6 +28,12 @@ inline bool RowsBecomeColumns(int orientation)
     return orientation >= 5;
 }
 
+// Each row is final where it is first written, top to bottom: kept or mirrored in place.
+inline bool RowsFinalFromTop(int orientation)
+{
+    return orientation == 1 || orientation == 2;
+}
+
 // Rows of a band for a stored picture of `height` rows of `rowBytes` bytes, and the bytes the
 // band and its gathering room take.
 int BandRowsFor(qsizetype rowBytes, int height);
